@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/Controls.h"
+#include "controls/Form.h"
+#include "controls/Menu.h"
+#include "serial/ComPort.h"
+#include "settings/Registry.h"
+
+// The main window: every receiver control, the serial link, the menu and the About box.
+class TQuarnel : public controls::TForm {
+public:
+    // The device the link drives; the real serial port unless a test hands in a fake.
+    explicit TQuarnel(std::unique_ptr<serial::SerialDevice> device = nullptr);
+
+    serial::ComPort* ApdComPort1;
+    controls::TEdit* Edit1;
+    controls::TLabel* Label1;
+    controls::TButton* Button1;
+    controls::TButton* Button2;
+    controls::TButton* Button3;
+    controls::TButton* Button4;
+    controls::TLabel* Label2;
+    controls::TRadioGroup* RadioGroup1;
+    controls::TRadioGroup* RadioGroup2;
+    controls::TMainMenu* MainMenu1;
+    controls::TMenuItem* Menu1;
+    controls::TMenuItem* Setup1;
+    controls::TMenuItem* About1;
+    controls::TRadioGroup* RadioGroup3;
+    controls::TRadioGroup* RadioGroup4;
+    controls::TRadioGroup* RadioGroup5;
+    controls::TTrackBar* TrackBar1;
+    controls::TLabel* Label3;
+    controls::TButton* Button6;
+    controls::TButton* Button7;
+    controls::TButton* Button8;
+    controls::TButton* Button9;
+    controls::TButton* Button5;
+
+    // The accessor of the settings block that is running; null between blocks.
+    settings::TRegistry* Registry = nullptr;
+
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, controls::TCloseAction& Action);
+    void Edit1KeyPress(QObject* Sender, char& Key);
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
+    void Button7Click(QObject* Sender);
+    void Button8Click(QObject* Sender);
+    void Button9Click(QObject* Sender);
+    void RadioGroup1Click(QObject* Sender);
+    void RadioGroup2Click(QObject* Sender);
+    void RadioGroup3Click(QObject* Sender);
+    void RadioGroup4Click(QObject* Sender);
+    void RadioGroup5Click(QObject* Sender);
+    void TrackBar1Change(QObject* Sender);
+    void ApdComPort1TriggerStatus(serial::ComPort* CP, std::uint16_t TriggerHandle);
+    void Setup1Click(QObject* Sender);
+    void About1Click(QObject* Sender);
+
+private:
+    void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
+    void wireEvents();
+
+    bool clickTuningErrorShown_ = false;
+};
+
+// The one main window, set by the entry sequence before the window's creation handler runs.
+extern TQuarnel* Quarnel;
+
+// Module state shared by both windows; only the GUI thread touches it.
+extern std::int32_t Volume;
+extern std::int32_t VolumeStep;
+extern std::uint32_t FreqStep;
+extern std::int32_t IFShift;
+extern std::string CurrentMode;
+extern std::string CurrentFilter;
+extern bool ClickTune;
+extern std::uint16_t StatusTriggerHandle;
+extern std::int32_t ComPortNumber;
+extern double FrequencyMHz;
+extern std::int32_t FrequencyHz;
+extern std::string FrequencyDigits;
+extern std::string FrequencyCommand;
+
+// Puts the module state back to its start values (the program does this once, before the entry
+// sequence; tests do it before each case).
+void ResetModuleState();
+
+// The lines click tuning watches: CTS, DSR and DCD (not the ring indicator).
+constexpr std::uint8_t kClickTuneLines = 176;
+
+// Shared routines: every command reaches the wire through SendCommand.
+void SendCommand(const std::string& text, std::uint16_t count);
+void SendFrequencyCommand();
+void SendVolumeCommand();
+void StepFrequencyUp();
+void StepFrequencyDown();
+void RearmStatusTrigger();

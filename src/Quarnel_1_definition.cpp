@@ -1,0 +1,99 @@
+// The main window as its definition lays it out: frame, controls at their pixel rectangles, menu,
+// tab order and the wiring of every event to its handler.
+#include <QIcon>
+
+#include "Quarnel_1.h"
+#include "controls/Application.h"
+#include "serial/PortNames.h"
+#include "serial/QtSerialDevice.h"
+
+using namespace controls;
+
+TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device)
+{
+    buildFromDefinition(std::move(device));
+    wireEvents();
+}
+
+void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
+{
+    SetCaption(" Quarnel / Kavro");
+    SetClientSize(470, 201);
+    SetLeft(5);
+    SetTop(180);
+    setWindowIcon(QIcon(":/quarnel.svg"));
+
+    if (!device) device = std::make_unique<serial::QtSerialDevice>();
+    ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);
+
+    QWidget* client = Client();
+    client->setFont(TForm::DefinitionFont(true));
+
+    // Created in tab order, so Tab walks them as the definition numbers them.
+    Edit1 = new TEdit(client, {24, 40, 89, 21}, "145.300");
+    Button1 = new TButton(client, {48, 72, 49, 25}, "Set");
+    Button2 = new TButton(client, {16, 152, 57, 25}, "Initialize");
+    Button3 = new TButton(client, {144, 40, 33, 25}, "^");
+    Button4 = new TButton(client, {144, 72, 33, 25}, "v");
+    RadioGroup1 = new TRadioGroup(client, {192, 16, 81, 129}, "Mode",
+                                  {"LSB", "USB", "AM", "CW", "NFM", "WFM"}, 1);
+    RadioGroup2 = new TRadioGroup(client, {288, 16, 89, 129}, "Filter",
+                                  {"3 KHz", "6 KHz", "15 KHz", "50 KHz", "230 KHz"}, 0);
+    RadioGroup3 = new TRadioGroup(client, {392, 8, 57, 49}, "AGC", {"Off", "On"}, 0);
+    RadioGroup4 = new TRadioGroup(client, {392, 64, 57, 49}, "NB", {"Off", "On"}, 0);
+    RadioGroup5 = new TRadioGroup(client, {392, 120, 57, 49}, "ATT", {"Off", "On"}, 0);
+    TrackBar1 = new TTrackBar(client, {288, 160, 73, 25}, 0, 256, 128);
+    Button6 = new TButton(client, {8, 104, 25, 20}, "<<");
+    Button7 = new TButton(client, {40, 104, 25, 20}, "<");
+    Button8 = new TButton(client, {80, 104, 25, 20}, ">");
+    Button9 = new TButton(client, {112, 104, 25, 20}, ">>");
+    Button5 = new TButton(client, {88, 152, 41, 25}, "Off");
+    QWidget* const tabOrder[] = {Edit1,       Button1,     Button2,     Button3,     Button4,
+                                 RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4, RadioGroup5,
+                                 TrackBar1,   Button6,     Button7,     Button8,     Button9,
+                                 Button5};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    Label1 = new TLabel(client, {40, 16, 60, 13}, "Frequency");
+    Label2 = new TLabel(client, {136, 16, 42, 13}, "Volume");
+    Label3 = new TLabel(client, {200, 164, 81, 13}, "IF Shift = 0");
+    Label3->SetCentered(true);
+    Label3->SetHint("L-Click to set new value");
+
+    MainMenu1 = new TMainMenu(this);
+    Menu1 = MainMenu1->AddItem("Menu");
+    Setup1 = Menu1->AddItem("Setup");
+    About1 = Menu1->AddItem("About");
+}
+
+void TQuarnel::wireEvents()
+{
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    Edit1->OnKeyPress = [this](QObject* sender, char& key) { Edit1KeyPress(sender, key); };
+
+    const std::pair<TButton*, void (TQuarnel::*)(QObject*)> buttons[] = {
+        {Button1, &TQuarnel::Button1Click}, {Button2, &TQuarnel::Button2Click},
+        {Button3, &TQuarnel::Button3Click}, {Button4, &TQuarnel::Button4Click},
+        {Button5, &TQuarnel::Button5Click}, {Button6, &TQuarnel::Button6Click},
+        {Button7, &TQuarnel::Button7Click}, {Button8, &TQuarnel::Button8Click},
+        {Button9, &TQuarnel::Button9Click}};
+    for (const auto& [button, handler] : buttons)
+        button->OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };
+
+    const std::pair<TRadioGroup*, void (TQuarnel::*)(QObject*)> groups[] = {
+        {RadioGroup1, &TQuarnel::RadioGroup1Click}, {RadioGroup2, &TQuarnel::RadioGroup2Click},
+        {RadioGroup3, &TQuarnel::RadioGroup3Click}, {RadioGroup4, &TQuarnel::RadioGroup4Click},
+        {RadioGroup5, &TQuarnel::RadioGroup5Click}};
+    for (const auto& [group, handler] : groups)
+        group->OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };
+
+    TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
+    Setup1->OnClick = [this](QObject* sender) { Setup1Click(sender); };
+    About1->OnClick = [this](QObject* sender) { About1Click(sender); };
+    ApdComPort1->OnTriggerStatus = [this](serial::ComPort* port, std::uint16_t handle) {
+        Application().Dispatch([&] { ApdComPort1TriggerStatus(port, handle); });
+    };
+}

@@ -1,0 +1,95 @@
+#include "Quarnel_2.h"
+
+#include <QIcon>
+
+#include "Quarnel_1.h"
+#include "SettingsBlock.h"
+#include "core/Conversions.h"
+#include "core/Sleep.h"
+
+using namespace controls;
+
+TQuarnel2* Quarnel2 = nullptr;
+
+QStringList TQuarnel2::PortItems()
+{
+    return {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
+}
+
+TQuarnel2::TQuarnel2()
+{
+    SetCaption(" Setup  Quarnel / Kavro");
+    SetClientSize(231, 191);
+    SetLeft(205);
+    SetTop(501);
+    setWindowIcon(QIcon(":/quarnel.svg"));
+
+    QWidget* client = Client();
+    client->setFont(TForm::DefinitionFont(true));
+    Label1 = new TLabel(client, {16, 16, 76, 13}, "Volume Step:");
+    Label2 = new TLabel(client, {16, 72, 91, 13}, "Freq. Step (Hz):");
+    Label3 = new TLabel(client, {16, 136, 60, 13}, "Com. Port:");
+    // Created in tab order.
+    Button1 = new TButton(client, {128, 104, 57, 25}, "Save");
+    Button2 = new TButton(client, {128, 144, 57, 25}, "Cancel");
+    ListBox1 = new TListBox(client, {24, 40, 49, 17}, {"2", "4", "8", "16", "32"});
+    ListBox2 = new TListBox(client, {24, 96, 49, 17}, {"1", "5", "10", "20", "50", "100"});
+    ListBox3 = new TListBox(client, {24, 152, 49, 17}, PortItems());
+    RadioGroup1 = new TRadioGroup(client, {128, 24, 89, 57}, "Click Tuning", {"Off", "On"}, 1);
+
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+    OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
+    Button2->OnClick = [this](QObject* sender) { Button2Click(sender); };
+}
+
+void TQuarnel2::FormCreate(QObject*)
+{
+    RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
+        SetTop(core::StrToIntDef(registry.ReadString("Form2.Top"), 50));
+        SetLeft(core::StrToIntDef(registry.ReadString("Form2.Left"), 50));
+    });
+}
+
+void TQuarnel2::FormClose(QObject*, TCloseAction&)
+{
+    if (WindowState() != TWindowState::wsNormal) return;
+    RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
+        registry.WriteString("Form2.Top", core::IntToStr(Top()));
+        registry.WriteString("Form2.Left", core::IntToStr(Left()));
+    });
+}
+
+namespace {
+
+int SelectedNumber(const TListBox* list)
+{
+    return core::StrToInt(list->Items(list->ItemIndex()).toStdString());
+}
+
+}  // namespace
+
+void TQuarnel2::Button1Click(QObject*)
+{
+    VolumeStep = SelectedNumber(ListBox1);
+    FreqStep = static_cast<std::uint32_t>(SelectedNumber(ListBox2));
+    ComPortNumber = SelectedNumber(ListBox3);
+    serial::ComPort* port = Quarnel->ApdComPort1;
+    port->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
+    if (port->Open()) {
+        // Cycling the link lets the receiver's interface settle on a fresh open.
+        port->SetOpen(false);
+        core::Sleep(100);
+        port->SetOpen(true);
+    }
+    ClickTune = RadioGroup1->ItemIndex() != 0;
+    RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
+        registry.WriteString("Volume Step", core::IntToStr(ListBox1->ItemIndex()));
+        registry.WriteString("Freq. Step", core::IntToStr(ListBox2->ItemIndex()));
+        registry.WriteString("Com. Port", core::IntToStr(ListBox3->ItemIndex()));
+        registry.WriteString("Click Tune", ClickTune ? "true" : "false");
+    });
+    SetVisible(false);
+}
+
+void TQuarnel2::Button2Click(QObject*) { SetVisible(false); }

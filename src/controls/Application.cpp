@@ -1,0 +1,105 @@
+#include "controls/Application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "controls/Dialogs.h"
+#include "core/Exception.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace controls {
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+void TApplication::Initialize() {
+#ifdef Q_OS_WIN
+    STARTUPINFOW info{};
+    info.cb = sizeof(info);
+    GetStartupInfoW(&info);
+    if (info.dwFlags & STARTF_USESHOWWINDOW) {
+        switch (info.wShowWindow) {
+            case SW_MINIMIZE:
+            case SW_SHOWMINIMIZED:
+            case SW_SHOWMINNOACTIVE:
+            case SW_FORCEMINIMIZE:
+                startMinimized_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+#endif
+}
+
+void TApplication::Run() {
+    TForm* form = mainForm_;
+    if (!form) return;
+    // Only the main window's close ends the loop (hiding the setup window last never does).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (startMinimized_)
+        form->ShowStartMinimized();
+    else
+        form->SetVisible(true);
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+    DestroyForms();
+}
+
+void TApplication::MainFormClosed() {
+    if (running_) QCoreApplication::exit(0);
+}
+
+void TApplication::DestroyForms() {
+    std::vector<QPointer<TForm>> forms;
+    forms.swap(forms_);
+    mainForm_ = nullptr;
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) delete it->data();
+}
+
+QString TApplication::TitleFromFileName(const QString& path) {
+    const QString name = QFileInfo(path).completeBaseName();
+    if (name.isEmpty()) return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::Title() const {
+    if (!QCoreApplication::instance()) return QString();
+    return TitleFromFileName(QCoreApplication::applicationFilePath());
+}
+
+QString TApplication::ErrorText(const std::exception& e) {
+    QString text = QString::fromUtf8(e.what());
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
+    return text;
+}
+
+void TApplication::HandleException(const std::exception& e) {
+    ShowErrorBox(ErrorText(e));
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    ShowErrorBox(ErrorText(e));
+}
+
+void TApplication::HandleUnknownException() noexcept {
+    HandleException(core::Exception("Unknown error"));
+}
+
+void TApplication::ShowErrorBox(const QString& text) {
+    if (!dialogHook_ && !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No toolkit to show a box with (only before the application object exists).
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    ShowMessageBox(Title(), text, TMsgDlgType::mtError);
+}
+
+}  // namespace controls

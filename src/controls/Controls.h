@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRect>
+#include <QSlider>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "controls/Types.h"
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace controls {
+
+// Every control takes its font from its parent and is placed at a pixel rectangle of it.
+
+// Plain text, drawn from the top left (or centred in its fixed width).
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, QRect rect, const QString& caption);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    // Shown while the pointer rests on the label.
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    void SetCentered(bool centered);
+};
+
+// A push button; never a default button. A click, Space or Enter on it runs OnClick.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    TButton(QWidget* parent, QRect rect, const QString& caption);
+    TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A single-line edit box without length limit.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TEdit(QWidget* parent, QRect rect, const QString& text);
+    QString Text() const { return text(); }
+    void SetText(const QString& text) { setText(text); }
+
+    // Runs for each typed character before the box gets it; Key replaced by '\0' discards the
+    // keystroke, another character is typed instead. Backspace is 8 (Ctrl+Backspace 127), Enter 13,
+    // Escape 27; the copy, paste and cut shortcuts arrive as 3, 22 and 24, Ctrl+A to Ctrl+Z as 1 to
+    // 26, and a character outside Latin-1 as '?'. Keys that type no character (arrows, Delete,
+    // Home…) do not pass through it. An exception leaving it is shown and the keystroke is
+    // discarded.
+    std::function<void(QObject* Sender, char& Key)> OnKeyPress;
+
+    // The character a key event types as OnKeyPress sees it; none for keys that type nothing.
+    static std::optional<char> KeyChar(const QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    // Runs OnKeyPress; returns the character to type, '\0' for none.
+    char Filter(char key);
+};
+
+// A framed, captioned group of radio items in one column, evenly spread below the caption.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(QWidget* parent, QRect rect, const QString& caption, const QStringList& items,
+                int itemIndex);
+
+    // The chosen item's position, -1 for no choice.
+    int ItemIndex() const { return index_; }
+    // Clamps into -1..Count()-1; when that differs from the current choice the choice changes and
+    // OnClick runs at once, as after a user's click. It is called directly, not guarded: an
+    // exception leaving OnClick leaves SetItemIndex (the choice has changed all the same).
+    // An equal value does nothing.
+    void SetItemIndex(int index);
+    int Count() const { return static_cast<int>(buttons_.size()); }
+    QRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
+
+    // A user's click on an item other than the chosen one runs OnClick (through Dispatch).
+    TNotifyEvent OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Arrange();
+    void ShowChoice();
+    void UserClicked(int index);
+
+    std::vector<QRadioButton*> buttons_;
+    QButtonGroup* group_;
+    int index_ = -1;
+};
+
+// A horizontal track bar with a tick below the bar at every position. The arrow keys move it by
+// 1 (left and up towards the minimum), the page keys and a click beside the thumb by 2 (page up
+// towards the minimum), Home and End to the ends.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    TTrackBar(QWidget* parent, QRect rect, int min, int max, int position);
+    // Inside OnChange this is already the new position.
+    int Position() const { return sliderPosition(); }
+    // Moves the thumb; raises no OnChange.
+    void SetPosition(int position) { setValue(position); }
+
+    // Runs for every scroll notification: a key, a page step, each move of a drag, the release,
+    // the wheel, also one that leaves the position as it was (an arrow key at the end).
+    TNotifyEvent OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Changed();
+};
+
+// A single-selection list with 13-pixel rows and a scroll bar; nothing selected at first.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 13;
+
+    TListBox(QWidget* parent, QRect rect, const QStringList& items);
+    // The selected position, -1 when nothing is selected.
+    int ItemIndex() const;
+    // An item's position selects it (and scrolls to it); -1 removes the selection; any other
+    // value leaves the selection as it was.
+    void SetItemIndex(int index);
+    // The item's text; raises core::Exception("List index out of bounds (%d)") for a position
+    // holding no item, -1 included.
+    QString Items(int index) const;
+    int Count() const { return count(); }
+
+protected:
+    // A click (Ctrl held or not) always selects; the selection is never toggled off by the user.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+};
+
+}  // namespace controls

@@ -1,0 +1,81 @@
+#include "controls/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "controls/Application.h"
+
+namespace controls {
+
+namespace {
+
+// A message box placed in the middle of its screen once its final size is known.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!where) return;
+        const QRect area = where->availableGeometry();
+        const QSize size = frameGeometry().size();
+        move(area.x() + (area.width() - size.width()) / 2,
+             area.y() + (area.height() - size.height()) / 2);
+    }
+};
+
+QString Caption(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::mtWarning:
+            return QStringLiteral("Warning");
+        case TMsgDlgType::mtError:
+            return QStringLiteral("Error");
+        case TMsgDlgType::mtInformation:
+            return QStringLiteral("Information");
+        case TMsgDlgType::mtConfirmation:
+            return QStringLiteral("Confirmation");
+        case TMsgDlgType::mtCustom:
+            break;
+    }
+    return Application().Title();
+}
+
+QMessageBox::Icon Icon(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::mtWarning:
+            return QMessageBox::Warning;
+        case TMsgDlgType::mtError:
+            return QMessageBox::Critical;
+        case TMsgDlgType::mtInformation:
+            return QMessageBox::Information;
+        case TMsgDlgType::mtConfirmation:
+            return QMessageBox::Question;
+        case TMsgDlgType::mtCustom:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type) {
+    if (const auto& hook = Application().GetDialogHook()) {
+        hook(title, text, type);
+        return;
+    }
+    CentredMessageBox box(Icon(type), title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();  // a nested event loop: events still arrive while the box is open
+}
+
+void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn>, int) {
+    ShowMessageBox(Caption(type), text, type);
+}
+
+}  // namespace controls

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+#include "controls/Types.h"
+
+namespace controls {
+
+// A modal box centred on the screen: the text, the icon of the type, one "OK" button; captioned
+// "Warning", "Error", "Information" or "Confirmation" by type (mtCustom: the application title).
+// Returns when the user presses OK or closes the box. Goes through the application's dialog hook
+// when one is set. The help context is not used.
+void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+                int helpContext);
+
+// The modal box behind MessageDlg and the error box (or the dialog hook when set).
+void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type);
+
+}  // namespace controls

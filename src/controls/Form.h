@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <functional>
+
+#include "controls/Types.h"
+
+namespace controls {
+
+// A top-level window with a fixed client area below its menu bar. Frame: title bar with system
+// menu, minimise and close; no maximise, not resizable.
+class TForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    void SetCaption(const QString& caption);
+    QString Caption() const;
+    // Fixes the client area (below the menu bar) at this size; the window cannot be resized.
+    void SetClientSize(int width, int height);
+    // Controls are placed on it at pixel rectangles.
+    QWidget* Client() const { return client_; }
+
+    // Shows (running OnShow just before the window comes up) or hides the window without
+    // modality. Showing an already visible window does nothing: not raised, not activated, not
+    // un-minimised.
+    bool Visible() const;
+    void SetVisible(bool visible);
+
+    // Outer (frame) position in screen pixels.
+    int Top() const;
+    void SetTop(int top);
+    int Left() const;
+    void SetLeft(int left);
+
+    // wsNormal unless the program was started minimised and this window has not been restored
+    // since; a window the user minimised still reads wsNormal.
+    TWindowState WindowState() const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    // Main window: the action starts as caFree, and any action but caNone closes the window and
+    // ends the program. Other windows: starts as caHide; caHide hides, caMinimize minimises,
+    // caFree hides and destroys, caNone keeps the window. An exception leaving the handler is
+    // shown and the window stays.
+    std::function<void(QObject* Sender, TCloseAction& Action)> OnClose;
+
+    // Runs OnCreate guarded; called by CreateForm.
+    void DoCreate();
+
+    // The definition font both windows use: "Liberation Sans", "Arial", "Helvetica", sans-serif,
+    // 11 pixels (8 points at 96 dpi), bold or regular.
+    static QFont DefinitionFont(bool bold);
+
+    // Shows the window minimised without running OnShow; OnShow runs when the user first restores
+    // it, and WindowState reads wsMinimized until then. Used by Run after a minimised start.
+    void ShowStartMinimized();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* client_;
+    bool startMinimized_ = false;  // shown minimised at start and not restored since
+    bool showPending_ = false;     // OnShow still to run when first restored
+};
+
+}  // namespace controls

@@ -1,0 +1,55 @@
+#include "controls/Menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "controls/Application.h"
+#include "controls/Form.h"
+
+namespace controls {
+
+namespace {
+
+// "&" would mark an access key; the items have none, so it is shown as it is.
+QString Literal(const QString& caption) {
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+TMainMenu::TMainMenu(TForm* form) : QObject(form), bar_(form->menuBar()) {
+    bar_->setNativeMenuBar(false);  // part of the window, above the client area
+}
+
+TMenuItem* TMainMenu::AddItem(const QString& caption) {
+    QAction* action = bar_->addAction(Literal(caption));
+    return new TMenuItem(this, bar_, action);
+}
+
+TMenuItem::TMenuItem(QObject* owner, QWidget* menuParent, QAction* action)
+    : QObject(owner), menuParent_(menuParent), action_(action) {
+    connect(action_, &QAction::triggered, this, [this] { Click(); });
+}
+
+TMenuItem* TMenuItem::AddItem(const QString& caption) {
+    if (!menu_) {
+        menu_ = new QMenu(action_->text(), menuParent_);
+        action_->setMenu(menu_);
+    }
+    QAction* action = menu_->addAction(Literal(caption));
+    return new TMenuItem(this, menu_, action);
+}
+
+QString TMenuItem::Caption() const {
+    return action_->text().replace(QStringLiteral("&&"), "&");
+}
+
+void TMenuItem::Click() {
+    Application().Dispatch([this] {
+        if (OnClick) OnClick(this);
+    });
+}
+
+}  // namespace controls

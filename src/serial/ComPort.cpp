@@ -1,0 +1,233 @@
+#include "serial/ComPort.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+#include "core/Exception.h"
+
+namespace serial {
+namespace {
+
+// The words shown when an open fails. Busy and PermissionDenied share one message for now; the
+// devices cannot yet tell them apart reliably.
+std::string OpenFailureMessage(const OpenResult& result, const std::string& path) {
+    switch (result.error) {
+        case OpenError::NotFound:
+            return "ie_BadId - Specified comport doesn't exist";
+        case OpenError::Busy:
+        case OpenError::PermissionDenied:
+            return "ie_Open - device already open";
+        case OpenError::None:
+        case OpenError::Other:
+            break;
+    }
+    std::string message = "Cannot open the serial device " + path;
+    if (!result.detail.empty()) message += ": " + result.detail;
+    return message;
+}
+
+bool Fires(std::uint8_t reference, std::uint8_t status, std::uint8_t mask) {
+    return ((reference ^ status) & mask) != 0;
+}
+
+}  // namespace
+
+ComPort::ComPort(std::unique_ptr<SerialDevice> device, PathResolver resolver, QObject* parent)
+    : QObject(parent), device_(std::move(device)), resolver_(std::move(resolver)) {
+    device_->setLineChangeHandler([this] { onLineChange(); });
+}
+
+ComPort::~ComPort() {
+    device_->setLineChangeHandler({});
+    if (device_->isOpen()) device_->close();
+}
+
+std::uint16_t ComPort::ComNumber() const {
+    return comNumber_;
+}
+
+void ComPort::SetComNumber(std::uint16_t portNumber) {
+    if (portNumber == comNumber_) return;
+    noticeLoss();
+    deviceGone_ = false;  // the link moves on; the lost device is no longer the one in use
+    if (state_ != TPortState::psOpen) {
+        comNumber_ = portNumber;
+        return;
+    }
+    closeDevice();  // saves the triggers; the open below puts them back
+    comNumber_ = portNumber;
+    openDevice();
+}
+
+bool ComPort::Open() const {
+    return state_ == TPortState::psOpen;
+}
+
+void ComPort::SetOpen(bool open) {
+    if (open) {
+        ensureOpen();
+        return;
+    }
+    noticeLoss();
+    deviceGone_ = false;
+    if (state_ == TPortState::psOpen) closeDevice();
+}
+
+TPortState ComPort::State() const {
+    return state_;
+}
+
+void ComPort::PutBlock(const char* data, std::uint16_t count) {
+    ensureOpen();
+    if (count == 0) return;
+    if (device_->write(data, count)) return;
+    if (device_->isLost() || !device_->isOpen()) {
+        const std::string path = openPath_;
+        closeDevice();
+        throwDeviceGone(path);
+    }
+    throw core::Exception("Write failed on " + openPath_ + ": " + device_->errorText());
+}
+
+std::uint16_t ComPort::AddStatusTrigger(std::uint16_t type) {
+    if (type != kStatusTrigger) {
+        throw core::Exception("Unknown status trigger type " + std::to_string(type));
+    }
+    ensureOpen();
+    Trigger trigger;
+    trigger.handle = nextHandle_++;
+    trigger.type = type;
+    triggers_.push_back(trigger);
+    return trigger.handle;
+}
+
+void ComPort::SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate) {
+    ensureOpen();
+    Trigger* trigger = findTrigger(handle);
+    if (!trigger) {
+        throw core::Exception("Unknown status trigger handle " + std::to_string(handle));
+    }
+    trigger->mask = mask;
+    trigger->reference = mask & lastStatus_;
+    trigger->armed = activate;
+    // The reference equals the masked byte just now, so an arming alone never fires.
+}
+
+bool ComPort::GetCTS() {
+    noticeLoss();
+    if (state_ != TPortState::psOpen) return false;
+    readLines();
+    scheduleTriggerCheck();
+    return (lastStatus_ & ModemLine::Cts) != 0;
+}
+
+bool ComPort::GetDCD() {
+    noticeLoss();
+    if (state_ != TPortState::psOpen) return false;
+    readLines();
+    scheduleTriggerCheck();
+    return (lastStatus_ & ModemLine::Dcd) != 0;
+}
+
+std::string ComPort::DevicePath() const {
+    return state_ == TPortState::psOpen ? openPath_ : resolver_(comNumber_);
+}
+
+void ComPort::openDevice() {
+    const std::string path = resolver_(comNumber_);
+    const OpenResult result = device_->open(path);
+    if (!result) {
+        if (device_->isOpen()) device_->close();
+        state_ = TPortState::psClosed;
+        throw core::Exception(OpenFailureMessage(result, path));
+    }
+    openPath_ = path;
+    state_ = TPortState::psOpen;
+    readLines();
+    if (hasSavedTriggers_) {
+        triggers_ = std::move(savedTriggers_);
+        savedTriggers_.clear();
+        hasSavedTriggers_ = false;
+    }
+    // A trigger carried over from another port may differ from this port's lines already.
+    scheduleTriggerCheck();
+}
+
+void ComPort::closeDevice() {
+    state_ = TPortState::psShuttingDown;
+    savedTriggers_ = std::move(triggers_);
+    triggers_.clear();
+    hasSavedTriggers_ = true;
+    device_->close();
+    state_ = TPortState::psClosed;
+}
+
+// A device that cannot report its lines leaves the last byte as it was: treating "unknown" as
+// "all lines dropped" would fire every armed trigger for nothing.
+void ComPort::readLines() {
+    if (const auto status = device_->modemStatus()) lastStatus_ = *status;
+}
+
+void ComPort::scheduleTriggerCheck() {
+    if (checkScheduled_) return;
+    const bool anyArmed = std::any_of(triggers_.begin(), triggers_.end(),
+                                      [](const Trigger& trigger) { return trigger.armed; });
+    if (!anyArmed) return;
+    checkScheduled_ = true;
+    // Queued, so a report never runs inside the call that changed the lines or the link, and it
+    // still arrives while a modal box runs its own loop.
+    QMetaObject::invokeMethod(this, &ComPort::checkTriggers, Qt::QueuedConnection);
+}
+
+// Reports one trigger per pass and queues another pass for the rest, so a handler that throws
+// or changes the link leaves every other trigger in a sound state.
+void ComPort::checkTriggers() {
+    checkScheduled_ = false;
+    if (state_ != TPortState::psOpen) return;
+    const auto firing = std::find_if(triggers_.begin(), triggers_.end(), [this](const Trigger& t) {
+        return t.armed && Fires(t.reference, lastStatus_, t.mask);
+    });
+    if (firing == triggers_.end()) return;
+    firing->armed = false;
+    const std::uint16_t handle = firing->handle;
+    scheduleTriggerCheck();
+    if (OnTriggerStatus) OnTriggerStatus(this, handle);
+}
+
+ComPort::Trigger* ComPort::findTrigger(std::uint16_t handle) {
+    const auto found = std::find_if(triggers_.begin(), triggers_.end(),
+                                    [handle](const Trigger& t) { return t.handle == handle; });
+    return found == triggers_.end() ? nullptr : &*found;
+}
+
+void ComPort::ensureOpen() {
+    noticeLoss();
+    if (deviceGone_) {
+        deviceGone_ = false;
+        throwDeviceGone(gonePath_);
+    }
+    if (state_ != TPortState::psOpen) openDevice();
+}
+
+void ComPort::noticeLoss() {
+    if (state_ != TPortState::psOpen) return;
+    if (!device_->isLost() && device_->isOpen()) return;
+    gonePath_ = openPath_;
+    deviceGone_ = true;
+    closeDevice();
+}
+
+void ComPort::onLineChange() {
+    if (state_ != TPortState::psOpen) return;
+    noticeLoss();
+    if (state_ != TPortState::psOpen) return;
+    readLines();
+    scheduleTriggerCheck();
+}
+
+void ComPort::throwDeviceGone(const std::string& path) {
+    throw core::Exception("The serial device " + path +
+                          " is gone (unplugged?); the link is closed");
+}
+
+}  // namespace serial

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "serial/SerialDevice.h"
+
+namespace serial {
+
+enum class TPortState { psClosed, psShuttingDown, psOpen };
+
+// The serial port component: one link to the receiver by port number, opened on demand, with the
+// modem-status triggers that click tuning rests on. Every operation runs on the GUI thread and
+// raises core::Exception on failure.
+//
+// A device that vanishes under the open link (an adapter unplugged) closes the link at once,
+// keeping the triggers as a close does. The next operation that needs the link (SetOpen(true),
+// PutBlock, AddStatusTrigger, SetStatusTrigger) raises one error saying so; the one after that
+// opens the link afresh. SetOpen(false) and a change of port number drop that pending error.
+class ComPort : public QObject {
+    Q_OBJECT
+public:
+    using PathResolver = std::function<std::string(std::uint16_t portNumber)>;
+    using TriggerStatusHandler = std::function<void(ComPort* port, std::uint16_t handle)>;
+
+    static constexpr std::uint16_t kStatusTrigger = 1;  // the only trigger type there is
+
+    explicit ComPort(std::unique_ptr<SerialDevice> device, PathResolver resolver,
+                     QObject* parent = nullptr);
+    ~ComPort() override;
+
+    std::uint16_t ComNumber() const;
+    // A different number moves an open link to the new port, triggers and all; on a closed link
+    // it only sets the number. If the open on the new port fails, the link stays closed with the
+    // new number and the triggers wait for the next open that succeeds.
+    void SetComNumber(std::uint16_t portNumber);
+
+    bool Open() const;
+    void SetOpen(bool open);
+    TPortState State() const;
+
+    // Opens a closed link, then hands exactly the first `count` bytes to the device in one write,
+    // which returns once the system's driver holds them.
+    void PutBlock(const char* data, std::uint16_t count);
+
+    // Both open a closed link first. Adding returns handles counting from 1. Arming stores the
+    // mask and takes mask AND the modem-status byte last read as the reference; activate false
+    // disarms.
+    std::uint16_t AddStatusTrigger(std::uint16_t type);
+    void SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate);
+
+    // Read the lines afresh; a closed link reads "not asserted" and is not opened.
+    bool GetCTS();
+    bool GetDCD();
+
+    // Raised on the GUI thread, from the event loop (also a modal box's), never inside the call
+    // that caused the change: once per arming of a trigger whose watched lines differ from its
+    // reference, after the trigger has been disarmed. An exception it lets escape reaches the
+    // application's event dispatch like any other handler's.
+    TriggerStatusHandler OnTriggerStatus;
+
+    // The device the link is open on, or else the one the next open will use.
+    std::string DevicePath() const;
+
+private:
+    struct Trigger {
+        std::uint16_t handle = 0;
+        std::uint16_t type = 0;
+        std::uint8_t mask = 0;
+        std::uint8_t reference = 0;
+        bool armed = false;
+    };
+
+    void openDevice();
+    void closeDevice();
+    void readLines();
+    void scheduleTriggerCheck();
+    void checkTriggers();
+    Trigger* findTrigger(std::uint16_t handle);
+
+    // Opens a closed link for the operations that open on demand; first raises the one pending
+    // "device gone" error, if there is one.
+    void ensureOpen();
+    // Notices a device that vanished under the open link: closes the link (saving the triggers)
+    // and leaves one "device gone" error pending for the next operation that needs the link.
+    void noticeLoss();
+    void onLineChange();
+    [[noreturn]] void throwDeviceGone(const std::string& path);
+
+    std::unique_ptr<SerialDevice> device_;
+    PathResolver resolver_;
+    std::uint16_t comNumber_ = 1;
+    TPortState state_ = TPortState::psClosed;
+    std::uint8_t lastStatus_ = 0;
+    std::vector<Trigger> triggers_;
+    std::vector<Trigger> savedTriggers_;
+    bool hasSavedTriggers_ = false;
+    std::uint16_t nextHandle_ = 1;
+    bool checkScheduled_ = false;
+    std::string openPath_;     // the path the link is open on
+    bool deviceGone_ = false;  // a lost device's error not yet raised
+    std::string gonePath_;
+};
+
+}  // namespace serial

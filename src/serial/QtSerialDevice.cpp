@@ -1,0 +1,215 @@
+#include "serial/QtSerialDevice.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace serial {
+namespace {
+
+constexpr qint64 kReadBufferBytes = 4096;
+constexpr qint64 kWriteTimeoutMs = 1000;
+
+// Qt reports a port held elsewhere (its lock taken) as a permission error too.
+OpenError ToOpenError(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return OpenError::NotFound;
+        case QSerialPort::PermissionError:
+            return OpenError::Busy;
+        default:
+            return OpenError::Other;
+    }
+}
+
+// Qt locks a port under its device name, so a port reached through a link must be opened by the
+// name the link points to, or two opens of one device would not see each other's lock.
+QString SystemName(const std::string& path) {
+#ifdef Q_OS_UNIX
+    std::error_code error;
+    const auto target = std::filesystem::canonical(path, error);
+    if (!error) return QString::fromStdString(target.string());
+#endif
+    return QString::fromStdString(path);
+}
+
+std::uint8_t ToStatusByte(QSerialPort::PinoutSignals lines) {
+    std::uint8_t status = 0;
+    if (lines & QSerialPort::ClearToSendSignal) status |= ModemLine::Cts;
+    if (lines & QSerialPort::DataSetReadySignal) status |= ModemLine::Dsr;
+    if (lines & QSerialPort::RingIndicatorSignal) status |= ModemLine::Ring;
+    if (lines & QSerialPort::DataCarrierDetectSignal) status |= ModemLine::Dcd;
+    return status;
+}
+
+}  // namespace
+
+QtSerialDevice::QtSerialDevice() {
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { onError(error); });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { dropInput(); });
+}
+
+QtSerialDevice::~QtSerialDevice() {
+    close();
+}
+
+OpenResult QtSerialDevice::open(const std::string& path) {
+    if (port_.isOpen()) close();
+    lost_ = false;
+    linesUnavailable_ = false;
+
+    port_.setPortName(SystemName(path));
+    port_.setBaudRate(QSerialPort::Baud9600);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    port_.setReadBufferSize(kReadBufferBytes);
+
+    port_.clearError();
+    if (!port_.open(QIODevice::ReadWrite)) {
+        rememberError();
+        const OpenResult result{ToOpenError(port_.error()), errorText_};
+        port_.clearError();
+        return result;
+    }
+    // A pseudo-terminal has no modem lines, so raising them fails there; that is no reason to
+    // refuse the link.
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+    port_.clearError();
+    startLineWatcher();
+    return {};
+}
+
+void QtSerialDevice::close() {
+    if (!port_.isOpen()) return;
+    if (!lost_) port_.clear(QSerialPort::AllDirections);
+    release();
+}
+
+bool QtSerialDevice::isOpen() const {
+    return port_.isOpen();
+}
+
+// QSerialPort::write only queues: the bytes would move when the event loop next runs, and the
+// pause that follows every command keeps it from running. So wait here until the driver holds
+// every byte.
+bool QtSerialDevice::write(const char* data, std::size_t size) {
+    if (!port_.isOpen()) {
+        errorText_ = lost_ ? "the device is gone" : "the device is not open";
+        return false;
+    }
+    dropInput();  // a full input buffer would stop the wait below before it writes anything
+    port_.clearError();
+    writing_ = true;
+    const qint64 queued = port_.write(data, static_cast<qint64>(size));
+    QElapsedTimer clock;
+    clock.start();
+    while (queued == static_cast<qint64>(size) && !lossSeen_ && port_.bytesToWrite() > 0) {
+        const qint64 left = kWriteTimeoutMs - clock.elapsed();
+        if (left <= 0 || !port_.waitForBytesWritten(static_cast<int>(left))) break;
+        dropInput();
+    }
+    writing_ = false;
+    if (lossSeen_ || hasHungUp()) {
+        becomeLost();
+        return false;
+    }
+    if (queued != static_cast<qint64>(size) || port_.bytesToWrite() > 0) {
+        if (port_.error() != QSerialPort::NoError) {
+            rememberError();
+        } else {
+            errorText_ = "the device took no bytes for " + std::to_string(kWriteTimeoutMs) + " ms";
+        }
+        // What is left would otherwise go out at some later, unexpected moment.
+        if (port_.isOpen()) port_.clear(QSerialPort::Output);
+        port_.clearError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> QtSerialDevice::modemStatus() {
+    if (!port_.isOpen() || linesUnavailable_) return std::nullopt;
+    port_.clearError();
+    const QSerialPort::PinoutSignals lines = port_.pinoutSignals();
+    if (port_.error() == QSerialPort::NoError) return ToStatusByte(lines);
+    // A device without modem lines says so on every read: ask it once per open, not each time.
+    if (!lost_) linesUnavailable_ = true;
+    port_.clearError();
+    return std::nullopt;
+}
+
+bool QtSerialDevice::isLost() const {
+    return lost_;
+}
+
+std::string QtSerialDevice::errorText() const {
+    return errorText_;
+}
+
+void QtSerialDevice::setLineChangeHandler(std::function<void()> handler) {
+    lineChangeHandler_ = std::move(handler);
+}
+
+// A hang-up shows on a pseudo-terminal as reads of nothing, reported as read errors with stale
+// words, again and again; on a USB adapter as resource errors. Either way the device is gone.
+void QtSerialDevice::onError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || releasing_ || lost_ || !port_.isOpen()) return;
+    rememberError();
+    if (error != QSerialPort::ResourceError && !hasHungUp()) return;
+    // Inside write() Qt is still working on the port: let write() close it once Qt returns.
+    if (writing_) {
+        lossSeen_ = true;
+        return;
+    }
+    becomeLost();
+}
+
+bool QtSerialDevice::hasHungUp() const {
+    if (!port_.isOpen()) return false;
+#ifdef Q_OS_UNIX
+    pollfd watch{static_cast<int>(port_.handle()), 0, 0};
+    return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;  // elsewhere Qt reports a vanished device as a resource error
+#endif
+}
+
+void QtSerialDevice::becomeLost() {
+    lost_ = true;
+    lossSeen_ = false;
+    release();
+    // The port learns of it from the event loop, like any change on the lines.
+    QMetaObject::invokeMethod(
+        &port_,
+        [this] {
+            if (lineChangeHandler_) lineChangeHandler_();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSerialDevice::release() {
+    releasing_ = true;
+    stopLineWatcher();
+    if (port_.isOpen()) port_.close();
+    port_.clearError();
+    releasing_ = false;
+}
+
+void QtSerialDevice::dropInput() {
+    if (port_.bytesAvailable() > 0) port_.skip(port_.bytesAvailable());
+}
+
+void QtSerialDevice::rememberError() {
+    errorText_ = port_.errorString().toStdString();
+}
+
+}  // namespace serial

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include "serial/SerialDevice.h"
+
+namespace serial {
+
+// The system's serial device, through Qt SerialPort. Lives on the GUI thread.
+//
+// The link is output only, so input is dropped as it arrives: memory stays bounded and the port
+// keeps watching the device, which is how a hang-up (an adapter unplugged, a pseudo-terminal's
+// master closed) gets noticed. A lost device is closed at once, since Qt keeps reporting errors
+// on a hung-up port for as long as it stays open.
+class QtSerialDevice : public SerialDevice {
+public:
+    QtSerialDevice();
+    ~QtSerialDevice() override;
+    QtSerialDevice(const QtSerialDevice&) = delete;
+    QtSerialDevice& operator=(const QtSerialDevice&) = delete;
+
+    OpenResult open(const std::string& path) override;
+    void close() override;
+    bool isOpen() const override;
+    bool write(const char* data, std::size_t size) override;
+    std::optional<std::uint8_t> modemStatus() override;
+    bool isLost() const override;
+    std::string errorText() const override;
+    void setLineChangeHandler(std::function<void()> handler) override;
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+    bool hasHungUp() const;
+    void becomeLost();
+    void release();
+    void dropInput();
+    void rememberError();
+
+    // Line changes on real devices will come from a watcher thread blocked in the system's wait
+    // for modem-line events; it will start on open, stop on close and call the handler on the GUI
+    // thread. Until then the lines are read at open and whenever the port asks.
+    void startLineWatcher() {}
+    void stopLineWatcher() {}
+
+    QSerialPort port_;
+    std::function<void()> lineChangeHandler_;
+    std::string errorText_;
+    bool lost_ = false;
+    bool linesUnavailable_ = false;
+    bool releasing_ = false;
+    bool writing_ = false;
+    bool lossSeen_ = false;  // a hang-up seen while Qt was inside a write
+};
+
+}  // namespace serial

@@ -1,0 +1,303 @@
+#include "settings/Registry.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/Exception.h"
+#include "settings/StorePaths.h"
+
+// Where QSettings' native format is an INI file (Linux and the other XDG systems) the file needs
+// the guards below; on Windows (registry) and macOS (preferences) there is no file to guard.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#define QUARNEL_SETTINGS_FILE 1
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#endif
+
+namespace settings {
+
+namespace {
+
+// A lock file "<file>.lock" whose owner is dead is removed at once (Qt checks the PID). One
+// that cannot be judged (no readable PID, or a live process of the same name) counts as stale
+// once it is older than this; a write waits at most kLockWaitMs for it and then fails.
+constexpr int kStaleLockMs = 3000;
+constexpr int kLockWaitMs = 4000;
+
+std::unique_ptr<QSettings> OpenStore() {
+    auto store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QString::fromLatin1(kOrganization),
+                                             QString::fromLatin1(kApplication));
+    // Only the user's own file: no "Kavro Programs.conf" and nothing from /etc/xdg.
+    store->setFallbacksEnabled(false);
+    return store;
+}
+
+// The QSettings group of a registry key path below the application key, or nothing for any
+// other path. "Software\Kavro Programs\Quarnel\Form Positions" gives "Form Positions".
+std::optional<QString> GroupOfKey(const std::string& key) {
+    std::string_view path = key;
+    if (path.starts_with('\\')) path.remove_prefix(1);  // a path from the root
+    const std::string prefix = std::string(kApplicationKey) + "\\";
+    if (!path.starts_with(prefix)) return std::nullopt;
+    path.remove_prefix(prefix.size());
+    if (path.ends_with('\\')) path.remove_suffix(1);
+    if (path.empty()) return std::nullopt;
+    const QStringList parts =
+        QString::fromUtf8(path.data(), qsizetype(path.size())).split(QLatin1Char('\\'));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.contains(QLatin1Char('/'))) return std::nullopt;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// A value name that QSettings can keep as one key: not empty, no key separators.
+bool IsValueName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\'));
+}
+
+[[noreturn]] void FailWrite(const std::string& name) {
+    throw core::Exception("Failed to set data for '" + name + "'");
+}
+
+#ifdef QUARNEL_SETTINGS_FILE
+
+using ValueMap = QMap<QString, QVariant>;
+
+ValueMap Snapshot(QSettings& store) {
+    ValueMap values;
+    for (const QString& key : store.allKeys()) values.insert(key, store.value(key));
+    return values;
+}
+
+// QSettings takes "<file>.lock" with QLockFile::lock(), which waits without limit. A stale lock
+// that cannot be removed (read-only folder) would hang it for ever, so the lock is taken and
+// released here first, with a limit; this also removes a stale lock left by a crashed process.
+bool ClearLock(const QString& file) {
+    QLockFile probe(file + QLatin1String(".lock"));
+    probe.setStaleLockTime(kStaleLockMs);
+    if (!probe.tryLock(kLockWaitMs)) return false;
+    probe.unlock();
+    return true;
+}
+
+// The settings file as it was before a write, to put back when the write leaves it torn.
+// QSettings writes through QSaveFile (temporary file, then rename), which keeps the old file on
+// every reported error; but Qt 6.4 does not report a short write (disk full, file size limit)
+// and renames a truncated file into place. A hard link keeps the old file for that case at no
+// cost in space; where no link can be made its bytes are kept instead.
+class PreviousFile {
+public:
+    explicit PreviousFile(const QString& file)
+        : file_(file), link_(file + QLatin1String(".previous")) {
+        existed_ = QFileInfo::exists(file_);
+        if (!existed_) return;
+        QFile::remove(link_);  // left over by a crash
+        linked_ = ::link(QFile::encodeName(file_).constData(),
+                         QFile::encodeName(link_).constData()) == 0;
+        if (!linked_) {
+            QFile old(file_);
+            if (old.open(QIODevice::ReadOnly)) bytes_ = old.readAll();
+        }
+    }
+    ~PreviousFile() {
+        if (linked_) QFile::remove(link_);
+    }
+    PreviousFile(const PreviousFile&) = delete;
+    PreviousFile& operator=(const PreviousFile&) = delete;
+
+    void Restore() {
+        if (!existed_) {
+            QFile::remove(file_);
+        } else if (linked_) {
+            if (::rename(QFile::encodeName(link_).constData(),
+                         QFile::encodeName(file_).constData()) == 0)
+                linked_ = false;
+        } else if (bytes_) {
+            QSaveFile out(file_);
+            if (out.open(QIODevice::WriteOnly) && out.write(*bytes_) == bytes_->size())
+                out.commit();
+        }
+    }
+
+private:
+    QString file_;
+    QString link_;
+    bool existed_ = false;
+    bool linked_ = false;
+    std::optional<QByteArray> bytes_;
+};
+
+// The identity of the file on disk: QSaveFile replaces it by a new file (a new inode; the old
+// one is kept by PreviousFile, so it cannot be reused), a failed write leaves it as it was.
+struct FileState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;  // ns
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const QString& file) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// True when the file on disk holds exactly what the store holds after a sync that wrote it.
+// QSettings reads the file again only when its size or time changed, so the time is moved.
+bool FileHoldsStore(const QString& file) {
+    const std::unique_ptr<QSettings> store = OpenStore();  // the same cached file, at the root
+    const ValueMap expected = Snapshot(*store);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return true;  // cannot tell: taken as written
+    const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
+    if (!f.setFileTime(written.addSecs(-2), QFileDevice::FileModificationTime)) return true;  // likewise
+    f.close();
+    store->sync();  // nothing is pending after a sync that wrote: this only reads, takes no lock
+    return Snapshot(*store) == expected;
+}
+
+#endif  // QUARNEL_SETTINGS_FILE
+
+// Whether "<file>.lock" could be taken and released (always true without a settings file).
+bool LockClear(const QSettings& store) {
+#ifdef QUARNEL_SETTINGS_FILE
+    return ClearLock(store.fileName());
+#else
+    (void)store;
+    return true;
+#endif
+}
+
+// Syncs the store's pending changes, the lock being clear. True when they were stored.
+// On a settings file status() is not used. It keeps the first error of the object, and a
+// FormatError (a line of the old file that Qt could not read and leaves out) comes with a write
+// that did happen and would hide an AccessError after it; Qt also parses a file once per process,
+// so a FormatError reaches only the first object that reads it. What counts is whether the file
+// was replaced, and by a whole one.
+bool Commit(QSettings& store) {
+#ifdef QUARNEL_SETTINGS_FILE
+    const QString file = store.fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    PreviousFile previous(file);
+    const FileState before = StateOf(file);
+    store.sync();
+    if (StateOf(file) == before) return false;  // not written; the changes stay pending
+    if (FileHoldsStore(file)) return true;
+    previous.Restore();  // cut short while written: the old file again, nothing pending
+    return false;
+#else
+    store.sync();
+    return store.status() == QSettings::NoError;
+#endif
+}
+
+}  // namespace
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+TRootKey TRegistry::RootKey() const { return rootKey_; }
+
+void TRegistry::SetRootKey(TRootKey rootKey) {
+    CloseKey();
+    rootKey_ = rootKey;
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+    CloseKey();
+    const std::optional<QString> group = GroupOfKey(key);
+    if (!group) return false;
+
+    if (canCreate) {
+#ifdef QUARNEL_SETTINGS_FILE
+        // An INI file keeps no empty group: creating the key means creating the folder and the
+        // file (empty when new). The group itself appears with its first value.
+        const QString file = SettingsFilePath();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile created(file);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) created.close();
+        if (!QFileInfo::exists(file)) return false;
+#endif
+        // In the registry QSettings creates the application key itself; the group key appears
+        // with its first value.
+    } else {
+        // Without creation the key must exist, that is, hold a value or a key of its own.
+        const std::unique_ptr<QSettings> store = OpenStore();
+        const qsizetype slash = group->lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) store->beginGroup(group->left(slash));
+        if (!store->childGroups().contains(group->mid(slash + 1))) return false;
+    }
+
+    group_ = group->toStdString();
+    keyOpen_ = true;
+    return true;
+}
+
+std::string TRegistry::ReadString(const std::string& name) {
+    const QString key = QString::fromStdString(name);
+    if (!keyOpen_ || !IsValueName(key)) return {};
+
+    const std::unique_ptr<QSettings> store = OpenStore();
+    store->beginGroup(QString::fromStdString(group_));
+    if (!store->contains(key)) return {};
+    // "@Invalid()" reads as an invalid QVariant, "@ByteArray(...)" as a QByteArray, an unquoted
+    // text with commas as a QStringList, "@Variant(...)", "@Rect(...)" etc. as their types, and a
+    // registry number as an integer: all of them are not strings.
+    const QVariant value = store->value(key);
+    if (value.typeId() != QMetaType::QString)
+        throw core::Exception("Invalid data type for '" + name + "'");
+    return value.toString().toStdString();
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+    const QString key = QString::fromStdString(name);
+    if (!keyOpen_ || !IsValueName(key)) FailWrite(name);
+
+    std::unique_ptr<QSettings> store = OpenStore();
+    store->beginGroup(QString::fromStdString(group_));
+    const bool existed = store->contains(key);
+    const QVariant previous = store->value(key);
+
+    if (!LockClear(*store)) FailWrite(name);
+    store->setValue(key, QString::fromStdString(value));
+    if (Commit(*store)) return;
+
+    // Not stored. QSettings keeps the text pending in its process-wide cache of the file and
+    // would write it with the next sync that succeeds: put the previous state back instead.
+    if (existed)
+        store->setValue(key, previous);
+    else
+        store->remove(key);
+    if (LockClear(*store))
+        Commit(*store);
+    else
+        (void)store.release();  // its destructor would sync, waiting on the lock without limit
+    FailWrite(name);
+}
+
+void TRegistry::CloseKey() {
+    keyOpen_ = false;
+    group_.clear();
+}
+
+}  // namespace settings

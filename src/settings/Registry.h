@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+namespace settings {
+
+enum class TRootKey { HKEY_CURRENT_USER };
+
+// The registry access object, kept in QSettings (native format, organisation
+// "Kavro Programs", application "Quarnel"). Only keys below "Software\Kavro Programs\Quarnel"
+// exist: the part below that key is the QSettings group ("Startup", "Form Positions").
+// Every value is a string. Texts are UTF-8.
+class TRegistry {
+public:
+    TRegistry();   // RootKey is HKEY_CURRENT_USER, no key open
+    ~TRegistry();  // closes the open key
+
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    TRootKey RootKey() const;
+    void SetRootKey(TRootKey rootKey);  // closes the open key
+
+    // Opens a key given from the root, e.g. "Software\\Kavro Programs\\Quarnel\\Startup".
+    // With canCreate the store is created when missing. Any other key path fails (false): then
+    // reads give "" and writes raise, as after a key that could not be opened.
+    bool OpenKey(const std::string& key, bool canCreate);
+
+    // The value's text; "" for a missing value or when no key is open. A value that is not a
+    // string raises core::Exception("Invalid data type for '<name>'").
+    std::string ReadString(const std::string& name);
+
+    // Stores the text at once (written and synced). When it cannot be stored, raises
+    // core::Exception("Failed to set data for '<name>'") and the store keeps what it held.
+    void WriteString(const std::string& name, const std::string& value);
+
+    void CloseKey();
+
+private:
+    TRootKey rootKey_ = TRootKey::HKEY_CURRENT_USER;
+    bool keyOpen_ = false;
+    std::string group_;  // QSettings group of the open key, UTF-8
+};
+
+}  // namespace settings

@@ -1,0 +1,5 @@
+#include "ReceiverTest.h"
+
+#include <QTest>
+
+QTEST_APPLESS_MAIN(ReceiverTest)

@@ -1,0 +1,424 @@
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Exception.h"
+#include "serial/ComPort.h"
+#include "serial/FakeSerialDevice.h"
+
+using serial::ComPort;
+using serial::FakeSerialDevice;
+using serial::OpenError;
+using serial::TPortState;
+using Events = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Events)
+Q_DECLARE_METATYPE(serial::OpenError)
+
+namespace {
+
+constexpr std::uint8_t kMask = 176;     // CTS, DSR and DCD; not the ring indicator
+constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
+constexpr std::uint8_t kCtsDropped = 0xA0;
+
+std::string PathOf(std::uint16_t n) {
+    return "COM" + std::to_string(n);
+}
+
+// A port on a fake device, recording every trigger report it delivers.
+struct Link {
+    Link() {
+        auto owned = std::make_unique<FakeSerialDevice>();
+        device = owned.get();
+        port = std::make_unique<ComPort>(std::move(owned), PathOf);
+        port->OnTriggerStatus = [this](ComPort* reporter, std::uint16_t handle) {
+            QCOMPARE(reporter, port.get());
+            reports.push_back(handle);
+            if (onReport) onReport(handle);
+        };
+    }
+
+    // Adds the one trigger and arms it, as the main window does at start.
+    std::uint16_t armTrigger() {
+        const std::uint16_t handle = port->AddStatusTrigger(ComPort::kStatusTrigger);
+        port->SetStatusTrigger(handle, kMask, true);
+        return handle;
+    }
+
+    FakeSerialDevice* device = nullptr;
+    std::unique_ptr<ComPort> port;
+    std::vector<std::uint16_t> reports;
+    std::function<void(std::uint16_t)> onReport;
+};
+
+// Reports travel through the event loop; give queued passes a few rounds to run.
+void DeliverPending() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const core::Exception& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+}  // namespace
+
+class ComPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnDemandOnce();
+    void putBlockHandsOverExactlyCount_data();
+    void putBlockHandsOverExactlyCount();
+    void portNumberChange_data();
+    void portNumberChange();
+    void openFailure_data();
+    void openFailure();
+    void failedMoveKeepsTriggersForTheNextOpen();
+    void closeAndReopenKeepTrigger();
+    void triggerFiresOnWatchedLinesOnly_data();
+    void triggerFiresOnWatchedLinesOnly();
+    void triggerReportsOncePerArming();
+    void reportWaitsForTheEventLoop();
+    void referenceCarriedOverPortChangeReportsOnce();
+    void linesOnClosedLinkReadNotAssertedWithoutOpening();
+    void deviceWithoutLinesKeepsLastByte();
+    void lostDeviceGivesOneError_data();
+    void lostDeviceGivesOneError();
+    void portChangeDropsPendingLossError();
+    void refusedWriteRaisesAndKeepsLinkOpen();
+    void triggerCallsOpenClosedLink();
+};
+
+void ComPortTest::opensOnDemandOnce() {
+    Link link;
+    QVERIFY(!link.port->Open());
+    QCOMPARE(link.port->State(), TPortState::psClosed);
+
+    link.port->PutBlock("AB", 2);
+    link.port->PutBlock("CD", 2);
+
+    QCOMPARE(link.device->events(), (Events{"open:COM1", "write:AB", "write:CD"}));
+    QVERIFY(link.port->Open());
+    QCOMPARE(link.port->State(), TPortState::psOpen);
+    QCOMPARE(link.port->DevicePath(), std::string("COM1"));
+}
+
+void ComPortTest::putBlockHandsOverExactlyCount_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("frequency command") << QByteArray("K00145000000050100\r\n") << 20;
+    QTest::newRow("prefix of a longer text") << QByteArray("G1\r\nleftover") << 4;
+    QTest::newRow("zero byte inside") << QByteArray("A\0B\r\n", 5) << 5;
+}
+
+void ComPortTest::putBlockHandsOverExactlyCount() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, count);
+    Link link;
+
+    link.port->PutBlock(text.constData(), static_cast<std::uint16_t>(count));
+
+    QCOMPARE(link.device->writes(), (Events{std::string(text.constData(), count)}));
+}
+
+void ComPortTest::portNumberChange_data() {
+    QTest::addColumn<bool>("startOpen");
+    QTest::addColumn<int>("newNumber");
+    QTest::addColumn<Events>("expectedEvents");
+
+    QTest::newRow("open, other number: moved") << true << 3 << Events{"close", "open:COM3"};
+    QTest::newRow("open, same number: nothing") << true << 1 << Events{};
+    QTest::newRow("closed, other number: only set") << false << 3 << Events{};
+    QTest::newRow("closed, same number: nothing") << false << 1 << Events{};
+}
+
+void ComPortTest::portNumberChange() {
+    QFETCH(bool, startOpen);
+    QFETCH(int, newNumber);
+    QFETCH(Events, expectedEvents);
+    Link link;
+    if (startOpen) link.port->SetOpen(true);
+    link.device->clearRecords();
+
+    link.port->SetComNumber(static_cast<std::uint16_t>(newNumber));
+
+    QCOMPARE(link.device->events(), expectedEvents);
+    QCOMPARE(link.port->ComNumber(), newNumber);
+    QCOMPARE(link.port->Open(), startOpen);
+
+    // Whatever happened, the next command goes to the new number.
+    link.port->PutBlock("X", 1);
+    QCOMPARE(link.port->DevicePath(), PathOf(static_cast<std::uint16_t>(newNumber)));
+}
+
+void ComPortTest::openFailure_data() {
+    QTest::addColumn<OpenError>("error");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no such port") << OpenError::NotFound
+                                  << "ie_BadId - Specified comport doesn't exist";
+    QTest::newRow("held elsewhere") << OpenError::Busy << "ie_Open - device already open";
+    QTest::newRow("permission") << OpenError::PermissionDenied << "ie_Open - device already open";
+    QTest::newRow("other") << OpenError::Other
+                           << "Cannot open the serial device COM3: Input/output error";
+}
+
+void ComPortTest::openFailure() {
+    QFETCH(OpenError, error);
+    QFETCH(QString, message);
+    Link link;
+    link.device->setOpenFailure("COM3", error, "Input/output error");
+    link.port->SetOpen(true);
+
+    // Moving the open link fails after the old port has been closed.
+    QCOMPARE(QString::fromStdString(ErrorOf([&] { link.port->SetComNumber(3); })), message);
+    QVERIFY(!link.port->Open());
+    QCOMPARE(link.port->State(), TPortState::psClosed);
+    QCOMPARE(link.port->ComNumber(), std::uint16_t{3});
+
+    // Every later command tries again, says the same and writes nothing.
+    QCOMPARE(QString::fromStdString(ErrorOf([&] { link.port->PutBlock("X", 1); })), message);
+    QVERIFY(link.device->writes().empty());
+    QCOMPARE(link.device->openAttempts(), (Events{"COM1", "COM3", "COM3"}));
+}
+
+void ComPortTest::failedMoveKeepsTriggersForTheNextOpen() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+    link.device->setOpenFailure("COM3", OpenError::NotFound);
+    QVERIFY(!ErrorOf([&] { link.port->SetComNumber(3); }).empty());
+
+    link.device->clearOpenFailure("COM3");
+    link.device->setModemStatus("COM3", kCtsDropped);
+    link.port->PutBlock("X", 1);
+    DeliverPending();
+
+    // Still armed with the reference taken on COM1.
+    QCOMPARE(link.reports, (std::vector<std::uint16_t>{handle}));
+}
+
+void ComPortTest::closeAndReopenKeepTrigger() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+
+    link.port->SetOpen(false);
+    link.device->setModemStatus(kCtsDropped);  // the lines move while the link is closed
+    DeliverPending();
+    QVERIFY(link.reports.empty());
+
+    link.port->SetOpen(true);
+    DeliverPending();
+    QCOMPARE(link.reports, (std::vector<std::uint16_t>{handle}));
+
+    // Reported once; reopening again brings it back disarmed, as it was at the close.
+    link.port->SetOpen(false);
+    link.device->setModemStatus(kAtRest);
+    link.port->SetOpen(true);
+    DeliverPending();
+    QCOMPARE(link.reports.size(), std::size_t{1});
+}
+
+void ComPortTest::triggerFiresOnWatchedLinesOnly_data() {
+    QTest::addColumn<int>("newStatus");
+    QTest::addColumn<bool>("fires");
+
+    QTest::newRow("CTS drops") << 0xA0 << true;
+    QTest::newRow("DCD drops") << 0x30 << true;
+    QTest::newRow("DSR alone drops") << 0x90 << true;
+    QTest::newRow("ring indicator rises") << 0xF0 << false;
+    QTest::newRow("change flags only") << 0xBF << false;
+    QTest::newRow("no change") << 0xB0 << false;
+}
+
+void ComPortTest::triggerFiresOnWatchedLinesOnly() {
+    QFETCH(int, newStatus);
+    QFETCH(bool, fires);
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    link.armTrigger();
+
+    link.device->setModemStatus(static_cast<std::uint8_t>(newStatus));
+    DeliverPending();
+
+    QCOMPARE(link.reports.size(), std::size_t{fires ? 1u : 0u});
+}
+
+void ComPortTest::triggerReportsOncePerArming() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+    QCOMPARE(handle, std::uint16_t{1});
+    link.onReport = [&](std::uint16_t) {
+        // The handler may run an event loop (an error box) while the lines move on: the trigger
+        // is disarmed by now, so nothing reports inside it.
+        link.device->setModemStatus(0);
+        DeliverPending();
+    };
+
+    link.device->setModemStatus(kCtsDropped);
+    DeliverPending();
+    link.device->setModemStatus(kAtRest);
+    DeliverPending();
+    QCOMPARE(link.reports.size(), std::size_t{1});
+
+    // Arming again takes the levels of now as the reference.
+    link.onReport = {};
+    link.port->SetStatusTrigger(handle, kMask, true);
+    DeliverPending();
+    QCOMPARE(link.reports.size(), std::size_t{1});
+    link.device->setModemStatus(kCtsDropped);
+    DeliverPending();
+    QCOMPARE(link.reports.size(), std::size_t{2});
+}
+
+void ComPortTest::reportWaitsForTheEventLoop() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    link.armTrigger();
+
+    link.device->setModemStatus(kCtsDropped);
+    QVERIFY(link.reports.empty());
+
+    // A modal box runs a loop of its own; the report must get through it too.
+    QEventLoop modalLoop;
+    link.onReport = [&](std::uint16_t) { modalLoop.quit(); };
+    QTimer::singleShot(5000, &modalLoop, &QEventLoop::quit);
+    modalLoop.exec();
+    QCOMPARE(link.reports.size(), std::size_t{1});
+}
+
+void ComPortTest::referenceCarriedOverPortChangeReportsOnce() {
+    Link link;
+    link.device->setModemStatus("COM1", kAtRest);
+    link.device->setModemStatus("COM3", kCtsDropped);
+    const std::uint16_t handle = link.armTrigger();
+
+    link.port->SetComNumber(3);
+    QVERIFY(link.reports.empty());  // not inside the call that moved the link
+    DeliverPending();
+    DeliverPending();
+
+    QCOMPARE(link.reports, (std::vector<std::uint16_t>{handle}));
+    QVERIFY(!link.port->GetCTS());
+}
+
+void ComPortTest::linesOnClosedLinkReadNotAssertedWithoutOpening() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+
+    QVERIFY(!link.port->GetCTS());
+    QVERIFY(!link.port->GetDCD());
+
+    QVERIFY(!link.port->Open());
+    QVERIFY(link.device->openAttempts().empty());
+    QCOMPARE(link.device->modemStatusReads(), 0);
+}
+
+void ComPortTest::deviceWithoutLinesKeepsLastByte() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    link.armTrigger();
+    QVERIFY(link.port->GetCTS());
+
+    link.device->setCanReportLines(false);
+    link.device->setModemStatus(0);  // told of a change it cannot read
+    DeliverPending();
+
+    QVERIFY(link.port->GetCTS());
+    QVERIFY(link.port->GetDCD());
+    QVERIFY(link.reports.empty());
+}
+
+void ComPortTest::lostDeviceGivesOneError_data() {
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("reported from the event loop") << "notified";
+    QTest::newRow("vanished unnoticed") << "silent";
+    QTest::newRow("found by the write") << "on write";
+}
+
+void ComPortTest::lostDeviceGivesOneError() {
+    QFETCH(QString, how);
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+    link.port->PutBlock("A", 1);
+
+    if (how == "on write") {
+        link.device->loseOnNextWrite();
+    } else {
+        link.device->loseDevice(how == "notified");
+        DeliverPending();
+        QCOMPARE(link.port->Open(), how != "notified");
+    }
+
+    const std::string gone = "The serial device COM1 is gone (unplugged?); the link is closed";
+    QCOMPARE(ErrorOf([&] { link.port->PutBlock("B", 1); }), gone);
+    QVERIFY(!link.port->Open());
+    QVERIFY(!link.device->isOpen());
+
+    // The adapter is back: the next command opens afresh, the trigger as it was.
+    link.device->clearRecords();
+    link.device->setModemStatus(kCtsDropped);
+    QCOMPARE(ErrorOf([&] { link.port->PutBlock("C", 1); }), std::string());
+    QCOMPARE(link.device->events(), (Events{"open:COM1", "write:C"}));
+    DeliverPending();
+    QCOMPARE(link.reports, (std::vector<std::uint16_t>{handle}));
+}
+
+void ComPortTest::portChangeDropsPendingLossError() {
+    Link link;
+    link.port->SetOpen(true);
+    link.device->loseDevice(true);
+    DeliverPending();
+
+    link.port->SetComNumber(3);
+
+    QCOMPARE(ErrorOf([&] { link.port->PutBlock("X", 1); }), std::string());
+    QCOMPARE(link.device->openPath(), std::string("COM3"));
+}
+
+void ComPortTest::refusedWriteRaisesAndKeepsLinkOpen() {
+    Link link;
+    link.port->SetOpen(true);
+    link.device->setRefuseWrites(true, "Resource temporarily unavailable");
+
+    QCOMPARE(ErrorOf([&] { link.port->PutBlock("X", 1); }),
+             std::string("Write failed on COM1: Resource temporarily unavailable"));
+    QVERIFY(link.port->Open());
+
+    link.device->setRefuseWrites(false);
+    link.port->PutBlock("Y", 1);
+    QCOMPARE(link.device->writes(), (Events{"Y"}));
+}
+
+void ComPortTest::triggerCallsOpenClosedLink() {
+    Link link;
+    link.device->setOpenFailure("COM1", OpenError::NotFound);
+    QCOMPARE(ErrorOf([&] { link.port->AddStatusTrigger(ComPort::kStatusTrigger); }),
+             std::string("ie_BadId - Specified comport doesn't exist"));
+
+    link.device->clearOpenFailure("COM1");
+    const std::uint16_t handle = link.port->AddStatusTrigger(ComPort::kStatusTrigger);
+    QCOMPARE(handle, std::uint16_t{1});  // the failed add made no trigger
+    QVERIFY(link.port->Open());
+
+    link.port->SetOpen(false);
+    link.port->SetStatusTrigger(handle, kMask, true);
+    QVERIFY(link.port->Open());
+}
+
+QTEST_GUILESS_MAIN(ComPortTest)
+#include "ComPortTest.moc"

@@ -1,0 +1,110 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "serial/PortNames.h"
+
+namespace {
+
+const char* const kPortsFolder = "Kavro Programs/Quarnel/ports";
+
+void RestoreEnv(const char* name, const QByteArray& value) {
+    if (value.isNull()) {
+        qunsetenv(name);
+    } else {
+        qputenv(name, value);
+    }
+}
+
+}  // namespace
+
+// Names only: nothing here opens a device.
+class PortNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void entryInTheConfigFolder_data();
+    void entryInTheConfigFolder();
+    void configFolderFallsBackToHome_data();
+    void configFolderFallsBackToHome();
+
+private:
+    QByteArray savedXdg_;
+    QByteArray savedHome_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void PortNamesTest::init() {
+    savedXdg_ = qgetenv("XDG_CONFIG_HOME");
+    savedHome_ = qgetenv("HOME");
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void PortNamesTest::cleanup() {
+    RestoreEnv("XDG_CONFIG_HOME", savedXdg_);
+    RestoreEnv("HOME", savedHome_);
+}
+
+void PortNamesTest::entryInTheConfigFolder_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("usesEntry");
+
+    QTest::newRow("no entry: the built-in port") << "none" << false;
+    QTest::newRow("link to a device") << "link" << true;
+    QTest::newRow("dangling link: unplugged, not another port") << "dangling" << true;
+    QTest::newRow("a device node or file itself") << "file" << true;
+}
+
+void PortNamesTest::entryInTheConfigFolder() {
+    QFETCH(QString, entry);
+    QFETCH(bool, usesEntry);
+    qputenv("XDG_CONFIG_HOME", dir_->path().toLocal8Bit());
+    QVERIFY(QDir(dir_->path()).mkpath(kPortsFolder));
+    const std::filesystem::path ports = dir_->filePath(kPortsFolder).toStdString();
+    const std::filesystem::path com3 = ports / "com3";
+    const std::filesystem::path target = dir_->filePath("ttyUSB0").toStdString();
+    if (entry == "link") {
+        QVERIFY(QFile(QString::fromStdString(target.string())).open(QIODevice::WriteOnly));
+        std::filesystem::create_symlink(target, com3);
+    } else if (entry == "dangling") {
+        std::filesystem::create_symlink(target, com3);
+    } else if (entry == "file") {
+        QVERIFY(QFile(QString::fromStdString(com3.string())).open(QIODevice::WriteOnly));
+    }
+
+    QCOMPARE(serial::DevicePathForPort(3), usesEntry ? com3.string() : std::string("/dev/ttyS2"));
+    // Other numbers are not affected by com3's entry.
+    QCOMPARE(serial::DevicePathForPort(14), std::string("/dev/ttyS13"));
+}
+
+void PortNamesTest::configFolderFallsBackToHome_data() {
+    QTest::addColumn<QByteArray>("xdg");
+
+    QTest::newRow("unset") << QByteArray();
+    QTest::newRow("relative, so ignored") << QByteArray("relative/config");
+}
+
+void PortNamesTest::configFolderFallsBackToHome() {
+    QFETCH(QByteArray, xdg);
+    if (xdg.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", xdg);
+    }
+    qputenv("HOME", dir_->path().toLocal8Bit());
+    const QString ports = QStringLiteral(".config/") + kPortsFolder;
+    QVERIFY(QDir(dir_->path()).mkpath(ports));
+    const std::string com1 = dir_->filePath(ports + "/com1").toStdString();
+    std::filesystem::create_symlink("/dev/null", com1);
+
+    QCOMPARE(serial::DevicePathForPort(1), com1);
+}
+
+QTEST_GUILESS_MAIN(PortNamesTest)
+#include "PortNamesTest.moc"

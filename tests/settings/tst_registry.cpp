@@ -1,0 +1,304 @@
+// TRegistry against a real QSettings file in a throwaway XDG_CONFIG_HOME.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtTest>
+#include <csignal>
+
+#include "core/Exception.h"
+#include "settings/Registry.h"
+#include "settings/StorePaths.h"
+
+using settings::TRegistry;
+
+namespace {
+
+const std::string kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
+const std::string kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
+
+// The message of the core::Exception that f raises, "" when it raises none.
+template <class F>
+QString MessageOf(F f) {
+    try {
+        f();
+    } catch (const core::Exception& e) {
+        return QString::fromStdString(e.Message());
+    }
+    return {};
+}
+
+void Write(const std::string& key, const std::string& name, const std::string& value) {
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(key, true));
+    registry.WriteString(name, value);
+}
+
+std::string Read(const std::string& key, const std::string& name) {
+    TRegistry registry;
+    registry.OpenKey(key, true);
+    return registry.ReadString(name);
+}
+
+}  // namespace
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config_;
+    QString folder_;
+    QString file_;
+    int handWrites_ = 0;
+
+    QByteArray FileBytes() const {
+        QFile f(file_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList FolderEntries() const {
+        return QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // Writes the file by hand, with a time of its own, so that QSettings reads it again.
+    void WriteFile(const QByteArray& bytes) {
+        QDir().mkpath(folder_);
+        QFile f(file_);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+        const QDateTime time = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QVERIFY(f.setFileTime(time.addSecs(++handWrites_), QFileDevice::FileModificationTime));
+    }
+    // A lock file left behind by a process that took the lock and died.
+    void LeaveLockOfDeadProcess() {
+        const pid_t child = fork();
+        if (child == 0) {
+            QLockFile lock(file_ + ".lock");
+            _exit(lock.lock() ? 0 : 1);  // ends without unlocking
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFileInfo::exists(file_ + ".lock"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        // Before the first QSettings: QSettings keeps the paths it found on first use.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                 config_.path());
+        folder_ = config_.path() + "/Kavro Programs";
+        file_ = folder_ + "/Quarnel.conf";
+        QCOMPARE(settings::SettingsFilePath(), file_);
+    }
+
+    void init() {
+        QFile(folder_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(folder_).removeRecursively();
+    }
+    void cleanup() {
+        QFile(folder_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void missingValueReadsEmpty() {
+        QCOMPARE(Read(kStartup, "Frequency"), std::string());
+        Write(kStartup, "Mode", "1");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string());
+        QCOMPARE(Read(kPositions, "Mode"), std::string());
+    }
+
+    void roundTrip_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("number") << QByteArray("145.312");
+        QTest::newRow("negative") << QByteArray("-1");
+        QTest::newRow("commas") << QByteArray("1, 2,3");
+        QTest::newRow("quotes") << QByteArray("say \"hi\" 'x'");
+        QTest::newRow("equals") << QByteArray("a=b=");
+        QTest::newRow("spaces") << QByteArray("  two  inner  and trailing ");
+        QTest::newRow("non-ASCII") << QByteArray("Grüße, 7 € · 日本");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("single blank") << QByteArray(" ");
+        QTest::newRow("at sign") << QByteArray("@Variant(x)");
+        QTest::newRow("semicolon hash") << QByteArray("; not # a comment");
+        QTest::newRow("backslash tab") << QByteArray("C:\\dir\\\tx");
+    }
+    void roundTrip() {
+        QFETCH(QByteArray, text);
+        Write(kStartup, "Frequency", text.toStdString());
+        QCOMPARE(QByteArray::fromStdString(Read(kStartup, "Frequency")), text);
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});  // no temporary files left
+    }
+
+    void locationAndGroups() {
+        QVERIFY(!QFileInfo::exists(file_));
+        TRegistry registry;
+        QCOMPARE(registry.RootKey(), settings::TRootKey::HKEY_CURRENT_USER);
+        QVERIFY(!registry.OpenKey(kStartup, false));  // no store yet
+        QVERIFY(registry.OpenKey(kStartup, true));
+        QVERIFY(registry.OpenKey(kPositions, true));
+        // Creating the keys creates the file, empty: no values appear before the first save.
+        QVERIFY(QFileInfo::exists(file_));
+        QCOMPARE(FileBytes(), QByteArray());
+
+        Write(kStartup, "Freq. Step", "3");
+        Write(kPositions, "Form1.Top", "-20");
+        const QByteArray bytes = FileBytes();
+        QVERIFY2(bytes.contains("[Startup]\n"), bytes.constData());
+        QVERIFY2(bytes.contains("[Form%20Positions]\n"), bytes.constData());
+        QSettings store(file_, QSettings::IniFormat);
+        QCOMPARE(store.childGroups(), (QStringList{"Form Positions", "Startup"}));
+        QCOMPARE(store.value("Startup/Freq. Step"), QVariant(QString("3")));
+        QCOMPARE(store.value("Form Positions/Form1.Top"), QVariant(QString("-20")));
+        QVERIFY(registry.OpenKey(kStartup, false));
+        QCOMPARE(registry.ReadString("Freq. Step"), std::string("3"));
+    }
+
+    // Value texts written by hand into the file, read from "Startup" "Mode".
+    void handWrittenValues_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");  // null: raises "Invalid data type"
+        const QString invalid;
+        QTest::newRow("int variant") << QByteArray("Mode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)")
+                                     << invalid;
+        QTest::newRow("short variant") << QByteArray("Mode=@Variant(\\0\\0\\0\\x82\\0\\x5)")
+                                       << invalid;
+        QTest::newRow("date variant")
+            << QByteArray("Mode=@Variant(\\0\\0\\0\\xe\\0%\\x8a\\x98)") << invalid;
+        QTest::newRow("byte array") << QByteArray("Mode=@ByteArray(1)") << invalid;
+        QTest::newRow("string list") << QByteArray("Mode=1, 2") << invalid;
+        QTest::newRow("trailing comma") << QByteArray("Mode=1,") << invalid;
+        QTest::newRow("invalid") << QByteArray("Mode=@Invalid()") << invalid;
+        QTest::newRow("rect") << QByteArray("Mode=@Rect(1 2 3 4)") << invalid;
+        QTest::newRow("plain") << QByteArray("Mode=3") << QString("3");
+        QTest::newRow("empty") << QByteArray("Mode=") << QString("");
+        QTest::newRow("quoted commas") << QByteArray("Mode=\"1, 2\"") << QString("1, 2");
+        QTest::newRow("escaped at") << QByteArray("Mode=@@x") << QString("@x");
+        QTest::newRow("string form") << QByteArray("Mode=@String(abc)") << QString("abc");
+        QTest::newRow("unknown form") << QByteArray("Mode=@Unknown(1)") << QString("@Unknown(1)");
+    }
+    void handWrittenValues() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        WriteFile("[Startup]\nFrequency=7.1\n" + line + "\nATT=1\n");
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kStartup, true));
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+        if (text.isNull()) {
+            QCOMPARE(MessageOf([&] { registry.ReadString("Mode"); }),
+                     QString("Invalid data type for 'Mode'"));
+        } else {
+            QCOMPARE(QString::fromStdString(registry.ReadString("Mode")), text);
+        }
+        QCOMPARE(registry.ReadString("ATT"), std::string("1"));
+        // A write replaces the value whatever its type was.
+        registry.WriteString("Mode", "4");
+        QCOMPARE(registry.ReadString("Mode"), std::string("4"));
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+    }
+
+    void foreignKeyFails() {
+        TRegistry registry;
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "1"); }),
+                 QString("Failed to set data for 'Frequency'"));  // no key open
+        QVERIFY(registry.OpenKey(kStartup, true));
+        for (const std::string key :
+             {"Software\\Other\\Startup", "Software\\Kavro Programs\\Quarnel",
+              "Software\\Kavro Programs\\Quarnel2\\Startup", "Software\\Kavro Programs\\Startup",
+              "Software\\Kavro Programs\\Quarnel\\a/b"}) {
+            QVERIFY(!registry.OpenKey(key, true));  // also closes the key open before
+            QCOMPARE(registry.ReadString("Frequency"), std::string());
+            QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "1"); }),
+                     QString("Failed to set data for 'Frequency'"));
+        }
+        QCOMPARE(Read(kStartup, "Frequency"), std::string());
+    }
+
+    void readOnlyFolderFailsAndKeepsFile() {
+        if (geteuid() == 0) QSKIP("root ignores file modes");
+        Write(kStartup, "Frequency", "7.1");
+        const QByteArray before = FileBytes();
+        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kStartup, true));  // the file exists and can be read
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.2"); }),
+                 QString("Failed to set data for 'Frequency'"));
+        QCOMPARE(FileBytes(), before);
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+
+        // A stale lock that cannot be removed makes the write fail, not hang (the test's timeout
+        // catches a hang).
+        cleanup();
+        LeaveLockOfDeadProcess();
+        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.3"); }),
+                 QString("Failed to set data for 'Frequency'"));
+        QCOMPARE(FileBytes(), before);
+
+        // Writable again: the failed texts were not kept to be written later.
+        cleanup();
+        registry.WriteString("Mode", "2");
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+        QCOMPARE(registry.ReadString("Mode"), std::string("2"));
+    }
+
+    // A full disk, made by a file size limit: the new file is cut short while written.
+    void fullDiskKeepsFile() {
+        Write(kStartup, "Frequency", "7.1");
+        Write(kStartup, "Mode", std::string(200, 'm'));
+        const QByteArray before = FileBytes();
+
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(before.size() + 16);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const QString message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_DFL);
+
+        QCOMPARE(message, QString("Failed to set data for 'Frequency'"));
+        QCOMPARE(FileBytes(), before);
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        Write(kStartup, "ATT", "1");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(Read(kStartup, "ATT"), std::string("1"));
+    }
+
+    void staleLockOfDeadProcess() {
+        Write(kStartup, "Frequency", "7.1");
+        LeaveLockOfDeadProcess();
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        Write(kStartup, "Frequency", "7.2");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.2"));
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
+    // A lock file without a readable owner (cut short by a crash) delays a write by seconds.
+    void unreadableLockDelaysOnly() {
+        Write(kStartup, "Frequency", "7.1");
+        QFile lock(file_ + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        Write(kStartup, "Frequency", "7.2");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.2"));
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
+    // QSettings reads what it can of a damaged file; a write stores it again without the lines
+    // it could not read (QSettings' FormatError comes with a write that did happen).
+    void damagedFileIsWrittenAgain() {
+        WriteFile("[Startup]\nFrequency=7.1\nnot a value\n[Form%20Positions\nForm1.Top=5\n");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        Write(kStartup, "Mode", "2");
+        const QByteArray bytes = FileBytes();
+        QVERIFY2(!bytes.contains("not a value"), bytes.constData());
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(Read(kStartup, "Mode"), std::string("2"));
+        QCOMPARE(Read(kPositions, "Form1.Top"), std::string("5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"
