@@ -24,8 +24,7 @@ constexpr int kVolumeMax = 255;
 class RestoreSteps {
 public:
     template <class Step>
-    void run(Step&& step)
-    {
+    void run(Step&& step) {
         try {
             step();
         } catch (const std::exception& error) {
@@ -41,8 +40,7 @@ private:
 
 }  // namespace
 
-void TQuarnel::FormCreate(QObject*)
-{
+void TQuarnel::FormCreate(QObject*) {
     RestoreSteps restore;
     // The stored port is applied before anything opens the link, so that no command ever goes
     // to a port the user did not choose.
@@ -79,8 +77,7 @@ void TQuarnel::FormCreate(QObject*)
     });
 }
 
-void TQuarnel::FormShow(QObject*)
-{
+void TQuarnel::FormShow(QObject*) {
     RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
         const auto selectStored = [&registry](TListBox* list, const char* name) {
             list->SetItemIndex(core::StrToIntDef(registry.ReadString(name), 0));
@@ -96,55 +93,58 @@ void TQuarnel::FormShow(QObject*)
     });
 }
 
-void TQuarnel::FormClose(QObject*, TCloseAction&)
-{
+void TQuarnel::FormClose(QObject*, TCloseAction&) {
     ApdComPort1->SetOpen(false);
-    RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
-        registry.WriteString("Frequency", Edit1->Text().toStdString());
-        registry.WriteString("Mode", core::IntToStr(RadioGroup1->ItemIndex()));
-        registry.WriteString("Filter", core::IntToStr(RadioGroup2->ItemIndex()));
-        registry.WriteString("AGC", core::IntToStr(RadioGroup3->ItemIndex()));
-        registry.WriteString("NB", core::IntToStr(RadioGroup4->ItemIndex()));
-        registry.WriteString("ATT", core::IntToStr(RadioGroup5->ItemIndex()));
-    });
-    if (Quarnel->WindowState() != TWindowState::wsNormal) return;
-    RunSettingsBlock(Registry, kFormPositionsKey, [](settings::TRegistry& registry) {
-        registry.WriteString("Form1.Top", core::IntToStr(Quarnel->Top()));
-        registry.WriteString("Form1.Left", core::IntToStr(Quarnel->Left()));
-    });
+    // The program can always be closed: a store that cannot be written is reported once and the
+    // close goes on (the rest of the writes would only fail the same way).
+    try {
+        RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
+            registry.WriteString("Frequency", Edit1->Text().toStdString());
+            registry.WriteString("Mode", core::IntToStr(RadioGroup1->ItemIndex()));
+            registry.WriteString("Filter", core::IntToStr(RadioGroup2->ItemIndex()));
+            registry.WriteString("AGC", core::IntToStr(RadioGroup3->ItemIndex()));
+            registry.WriteString("NB", core::IntToStr(RadioGroup4->ItemIndex()));
+            registry.WriteString("ATT", core::IntToStr(RadioGroup5->ItemIndex()));
+        });
+        if (Quarnel->WindowState() != TWindowState::wsNormal) return;
+        RunSettingsBlock(Registry, kFormPositionsKey, [](settings::TRegistry& registry) {
+            registry.WriteString("Form1.Top", core::IntToStr(Quarnel->Top()));
+            registry.WriteString("Form1.Left", core::IntToStr(Quarnel->Left()));
+        });
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    }
 }
 
-void TQuarnel::Edit1KeyPress(QObject*, char& Key)
-{
+void TQuarnel::Edit1KeyPress(QObject*, char& Key) {
     const bool hasSeparator = Edit1->Text().contains('.');
-    const bool accepted = (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !hasSeparator);
+    const bool accepted =
+        (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !hasSeparator);
     if (!accepted) Key = '\0';
 }
 
-void TQuarnel::Button1Click(QObject*) { SendFrequencyCommand(); }
+void TQuarnel::Button1Click(QObject*) {
+    SendFrequencyCommand();
+}
 
-void TQuarnel::Button2Click(QObject*)
-{
+void TQuarnel::Button2Click(QObject*) {
     for (const std::string& command : receiver::InitializeSequence())
         SendCommand(command, static_cast<std::uint16_t>(command.size()));
 }
 
-void TQuarnel::Button3Click(QObject*)
-{
+void TQuarnel::Button3Click(QObject*) {
     Volume = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(std::int64_t{Volume} + VolumeStep, 0, kVolumeMax));
     SendVolumeCommand();
 }
 
-void TQuarnel::Button4Click(QObject*)
-{
+void TQuarnel::Button4Click(QObject*) {
     Volume = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(std::int64_t{Volume} - VolumeStep, 0, kVolumeMax));
     SendVolumeCommand();
 }
 
-void TQuarnel::Button5Click(QObject*)
-{
+void TQuarnel::Button5Click(QObject*) {
     const std::string command = receiver::OffCommand();
     SendCommand(command, 6);
 }
@@ -153,8 +153,7 @@ namespace {
 
 // A step of ten times FreqStep; FreqStep is the same afterwards, also after an error.
 template <class Step>
-void TenFoldStep(Step&& step)
-{
+void TenFoldStep(Step&& step) {
     struct Restore {
         ~Restore() { FreqStep /= 10; }
     } restore;
@@ -164,50 +163,51 @@ void TenFoldStep(Step&& step)
 
 }  // namespace
 
-void TQuarnel::Button6Click(QObject*) { TenFoldStep(StepFrequencyDown); }
+void TQuarnel::Button6Click(QObject*) {
+    TenFoldStep(StepFrequencyDown);
+}
 
-void TQuarnel::Button7Click(QObject*) { StepFrequencyDown(); }
+void TQuarnel::Button7Click(QObject*) {
+    StepFrequencyDown();
+}
 
-void TQuarnel::Button8Click(QObject*) { StepFrequencyUp(); }
+void TQuarnel::Button8Click(QObject*) {
+    StepFrequencyUp();
+}
 
-void TQuarnel::Button9Click(QObject*) { TenFoldStep(StepFrequencyUp); }
+void TQuarnel::Button9Click(QObject*) {
+    TenFoldStep(StepFrequencyUp);
+}
 
-void TQuarnel::RadioGroup1Click(QObject*)
-{
+void TQuarnel::RadioGroup1Click(QObject*) {
     if (const auto mode = receiver::ModeText(RadioGroup1->ItemIndex())) CurrentMode = *mode;
     SendFrequencyCommand();
 }
 
-void TQuarnel::RadioGroup2Click(QObject*)
-{
+void TQuarnel::RadioGroup2Click(QObject*) {
     if (const auto filter = receiver::FilterText(RadioGroup2->ItemIndex())) CurrentFilter = *filter;
     SendFrequencyCommand();
 }
 
-void TQuarnel::RadioGroup3Click(QObject*)
-{
+void TQuarnel::RadioGroup3Click(QObject*) {
     SendCommand(receiver::AgcCommand(RadioGroup3->ItemIndex() != 0), 7);
 }
 
-void TQuarnel::RadioGroup4Click(QObject*)
-{
+void TQuarnel::RadioGroup4Click(QObject*) {
     SendCommand(receiver::NbCommand(RadioGroup4->ItemIndex() != 0), 7);
 }
 
-void TQuarnel::RadioGroup5Click(QObject*)
-{
+void TQuarnel::RadioGroup5Click(QObject*) {
     SendCommand(receiver::AttCommand(RadioGroup5->ItemIndex() != 0), 7);
 }
 
-void TQuarnel::TrackBar1Change(QObject*)
-{
+void TQuarnel::TrackBar1Change(QObject*) {
     IFShift = TrackBar1->Position();
     Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(IFShift - 128)));
     SendCommand(receiver::IfShiftCommand(IFShift), 7);
 }
 
-void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t)
-{
+void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
     // Re-armed on every path, so click tuning never dies silently: switching it on later, or
     // mending the entry box after an error, brings it straight back.
     if (!ClickTune || clickTuningErrorShown_) {
@@ -233,10 +233,11 @@ void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t)
     RearmStatusTrigger();
 }
 
-void TQuarnel::Setup1Click(QObject*) { Quarnel2->SetVisible(true); }
+void TQuarnel::Setup1Click(QObject*) {
+    Quarnel2->SetVisible(true);
+}
 
-void TQuarnel::About1Click(QObject*)
-{
+void TQuarnel::About1Click(QObject*) {
     MessageDlg(
         "Quarnel Ver 1.1 is written in C++ with Qt \n"
         "      by Ilse Marwood, Kavro \n"

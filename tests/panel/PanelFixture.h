@@ -1,0 +1,131 @@
+#pragma once
+
+// The whole panel on the in-memory serial device: both windows created by the entry sequence's
+// own calls, the settings in a real QSettings file under the test's XDG_CONFIG_HOME, the error
+// and message boxes and the 100 ms pauses recorded instead of shown and slept.
+//
+// One fixture per test case: it starts from an empty store and fresh module state, and its
+// destructor destroys both windows.
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quarnel_1.h"
+#include "Quarnel_2.h"
+#include "controls/Application.h"
+#include "core/Sleep.h"
+#include "serial/FakeSerialDevice.h"
+
+namespace panel_testing {
+
+struct Box {
+    QString title;
+    QString text;
+    controls::TMsgDlgType type;
+};
+
+class PanelFixture {
+public:
+    PanelFixture()
+        : device_(std::make_unique<serial::FakeSerialDevice>()), sleep_([this](unsigned ms) {
+              pauses.push_back(ms);
+              writesBeforePause.push_back(device->writes().size());
+          }) {
+        device = device_.get();
+        QDir(ConfigFolder()).removeRecursively();
+        // Every port number names an entry of the test's own folder, so no path ever falls back
+        // to a system serial device, even on the fake.
+        QDir().mkpath(ConfigFolder() + "/Kavro Programs/Quarnel/ports");
+        for (int n = 1; n <= 14; ++n) {
+            QFile entry(QString::fromStdString(PortPath(n)));
+            entry.open(QIODevice::WriteOnly);
+        }
+        controls::Application().SetDialogHook(
+            [this](const QString& title, const QString& text, controls::TMsgDlgType type) {
+                boxes.push_back({title, text, type});
+                if (onBox) onBox();
+            });
+        ResetModuleState();
+    }
+
+    ~PanelFixture() {
+        controls::Application().DestroyForms();
+        controls::Application().SetDialogHook({});
+        controls::Application().SetStartMinimized(false);
+        Quarnel = nullptr;
+        Quarnel2 = nullptr;
+    }
+
+    PanelFixture(const PanelFixture&) = delete;
+    PanelFixture& operator=(const PanelFixture&) = delete;
+
+    static QString ConfigFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+    static QString SettingsFile() { return ConfigFolder() + "/Kavro Programs/Quarnel.conf"; }
+    static std::string PortPath(int n) {
+        return (ConfigFolder() + "/Kavro Programs/Quarnel/ports/com" + QString::number(n))
+            .toStdString();
+    }
+
+    // A value put in the store before the start, in the store's own format.
+    static void Store(const QString& group, const QString& name, const QString& value) {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
+        store.setValue(group + "/" + name, value);
+        store.sync();
+    }
+    static void StoreStartup(const QString& name, const QString& value) {
+        Store("Startup", name, value);
+    }
+
+    // What the store holds now, read afresh from the file; a missing value reads as "<none>".
+    static QString Stored(const QString& group, const QString& name) {
+        QSettings store(SettingsFile(), QSettings::IniFormat);
+        return store.value(group + "/" + name, "<none>").toString();
+    }
+
+    // The entry sequence's window creation: the main window on the fake device, then the setup
+    // window. The fake's own records start empty at the start.
+    void Create() {
+        controls::Application().CreateForm(Quarnel,
+                                           [this] { return new TQuarnel(std::move(device_)); });
+        controls::Application().CreateForm(Quarnel2);
+    }
+
+    // Create, then show the main window as Run does (its OnShow runs first).
+    void Start() {
+        Create();
+        Quarnel->SetVisible(true);
+    }
+
+    // Closes the main window the way its close box does.
+    void CloseMain() { Quarnel->close(); }
+
+    // Bytes handed to the device, one entry per write.
+    const std::vector<std::string>& Writes() const { return device->writes(); }
+    void ClearRecords() {
+        device->clearRecords();
+        boxes.clear();
+        pauses.clear();
+        writesBeforePause.clear();
+    }
+
+    serial::FakeSerialDevice* device;
+    std::vector<Box> boxes;
+    std::vector<unsigned> pauses;
+    // For each pause, how many writes the device had seen by then.
+    std::vector<std::size_t> writesBeforePause;
+    // Runs while a recorded box is "open", as a modal box's own event loop would.
+    std::function<void()> onBox;
+
+private:
+    std::unique_ptr<serial::FakeSerialDevice> device_;
+    core::ScopedSleepOverride sleep_;
+};
+
+}  // namespace panel_testing
