@@ -33,13 +33,15 @@ struct Box {
 
 class PanelFixture {
 public:
-    PanelFixture()
+    enum StoreAtStart { EmptyStore, KeepStore };
+
+    explicit PanelFixture(StoreAtStart store = EmptyStore)
         : device_(std::make_unique<serial::FakeSerialDevice>()), sleep_([this](unsigned ms) {
               pauses.push_back(ms);
               writesBeforePause.push_back(device->writes().size());
           }) {
         device = device_.get();
-        QDir(ConfigFolder()).removeRecursively();
+        if (store == EmptyStore) QDir(ConfigFolder()).removeRecursively();
         // Every port number names an entry of the test's own folder, so no path ever falls back
         // to a system serial device, even on the fake.
         QDir().mkpath(ConfigFolder() + "/Kavro Programs/Quarnel/ports");

@@ -1,0 +1,318 @@
+// Settings that survive a restart, in a real settings file: the first run, a restart, stored
+// values that cannot be trusted, the setup window's Save and Cancel and the window positions.
+#include <QFile>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "PanelFixture.h"
+#include "core/TestHelpers.h"
+
+using namespace controls;
+using panel_testing::PanelFixture;
+
+namespace {
+
+void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Replaces the settings file by hand-written text.
+void WriteSettingsFile(const QByteArray& text) {
+    QFile file(PanelFixture::SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+std::string FrequencyLsb(const std::string& digits, const std::string& filter = "00") {
+    return "K0" + digits + "00" + filter + "00\r\n";
+}
+
+QStringList BoxTexts(const PanelFixture& panel) {
+    QStringList texts;
+    for (const auto& box : panel.boxes) texts << box.text;
+    return texts;
+}
+
+}  // namespace
+
+class PanelSettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Nothing stored: the defaults, one frequency command for LSB, both keys created.
+    void firstRun() {
+        PanelFixture panel;
+        panel.Start();
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.312"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 0);
+        QCOMPARE(CurrentMode, std::string("LSB"));
+        QCOMPARE(panel.Writes(), (std::vector<std::string>{FrequencyLsb("0145312000")}));
+        QCOMPARE(panel.device->openAttempts(),
+                 (std::vector<std::string>{PanelFixture::PortPath(1)}));
+        QCOMPARE(Quarnel->Top(), 50);
+        QCOMPARE(Quarnel->Left(), 50);
+        QCOMPARE(Quarnel2->Top(), 50);
+        QCOMPARE(Quarnel2->Left(), 50);
+        QCOMPARE(VolumeStep, 2);
+        QCOMPARE(FreqStep, 1u);
+        QCOMPARE(ComPortNumber, 1);
+        QVERIFY(ClickTune);
+        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 1);
+        QVERIFY(panel.boxes.empty());
+        QVERIFY(QFile::exists(PanelFixture::SettingsFile()));
+    }
+
+    // Everything kept comes back after a close and a new start.
+    void restartBringsEverythingBack() {
+        {
+            PanelFixture panel;
+            panel.Start();
+            Quarnel->Edit1->SetText("7.1");
+            Click(Quarnel->RadioGroup1->Button(3));  // CW
+            Click(Quarnel->RadioGroup2->Button(2));  // 15 KHz
+            Click(Quarnel->RadioGroup3->Button(1));  // AGC on
+            Click(Quarnel->RadioGroup5->Button(1));  // ATT on
+            Quarnel->SetLeft(120);
+            Quarnel->SetTop(80);
+            Quarnel2->ListBox1->SetItemIndex(3);
+            Quarnel2->ListBox2->SetItemIndex(4);
+            Quarnel2->ListBox3->SetItemIndex(2);
+            Quarnel2->RadioGroup1->SetItemIndex(0);
+            Click(Quarnel2->Button1);  // Save
+            panel.CloseMain();
+            QVERIFY(panel.boxes.empty());
+        }
+        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("7.1"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Com. Port"), QString("2"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Click Tune"), QString("false"));
+
+        PanelFixture panel(PanelFixture::KeepStore);
+        panel.Start();
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.1"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 3);
+        QCOMPARE(Quarnel->RadioGroup2->ItemIndex(), 2);
+        QCOMPARE(Quarnel->RadioGroup3->ItemIndex(), 1);
+        QCOMPARE(Quarnel->RadioGroup4->ItemIndex(), 0);
+        QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 1);
+        QCOMPARE(Quarnel->Left(), 120);
+        QCOMPARE(Quarnel->Top(), 80);
+        QCOMPARE(VolumeStep, 16);
+        QCOMPARE(FreqStep, 50u);
+        QCOMPARE(ComPortNumber, 3);
+        QVERIFY(!ClickTune);
+        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // shows what is in force (mend)
+        // Restored on port 3 from the start (mend): CW 3 KHz, CW 15 KHz, AGC on, ATT on.
+        QCOMPARE(panel.Writes(),
+                 (std::vector<std::string>{"K00007100000030000\r\n", "K00007100000030200\r\n",
+                                           "J4501\r\n", "J4701\r\n"}));
+        QCOMPARE(panel.device->openAttempts(),
+                 (std::vector<std::string>{PanelFixture::PortPath(3)}));
+    }
+
+    // Stored texts that are no good: defaults, clamping, and the errors the store names.
+    void badStoredValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("volumeStep");
+        QTest::addColumn<bool>("clickTune");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList none;
+        QTest::newRow("not numbers")
+            << QByteArray("[Startup]\nMode=abc\nVolume Step=x\nClick Tune=False\n") << "145.312"
+            << 0 << 2 << true << none;
+        QTest::newRow("blank frequency kept")
+            << QByteArray("[Startup]\nFrequency=\" \"\nMode=1\n") << " " << 1 << 2 << true << none;
+        QTest::newRow("hex and blanks") << QByteArray("[Startup]\nMode=\" $3\"\nVolume Step=0x1\n")
+                                        << "145.312" << 3 << 4 << true << none;
+        QTest::newRow("mode clamped")
+            << QByteArray("[Startup]\nMode=9\n") << "145.312" << 5 << 2 << true << none;
+        QTest::newRow("no mode") << QByteArray("[Startup]\nMode=-4\nClick Tune=false\n")
+                                 << "145.312" << -1 << 2 << false << none;
+        QTest::newRow("past 32 bits")
+            << QByteArray("[Startup]\nMode=4294967297\n") << "145.312" << 0 << 2 << true << none;
+        QTest::newRow("list index past the end")
+            << QByteArray("[Startup]\nMode=1\nVolume Step=5\n") << "145.312" << 1 << 10 << false
+            << QStringList{"List index out of bounds (-1)"};
+        QTest::newRow("negative list index")
+            << QByteArray("[Startup]\nMode=1\nVolume Step=-1\n") << "145.312" << 1 << 10 << false
+            << QStringList{"List index out of bounds (-1)"};
+        QTest::newRow("not a string")
+            << QByteArray("[Startup]\nFrequency=7.1\nMode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)\n")
+            << "7.1" << 1 << 2 << true << QStringList{"Invalid data type for 'Mode'"};
+        QTest::newRow("a list") << QByteArray("[Startup]\nMode=1\nClick Tune=a, b\n") << "145.312"
+                                << 1 << 2 << false
+                                << QStringList{"Invalid data type for 'Click Tune'"};
+        // Not a number: one box, and the restore still goes on (mend).
+        QTest::newRow("frequency not a number")
+            << QByteArray("[Startup]\nFrequency=abc\nMode=0\nFilter=1\n") << "abc" << 0 << 2 << true
+            << QStringList{"'abc' is not a valid floating point value."};
+    }
+    void badStoredValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, entry);
+        QFETCH(int, mode);
+        QFETCH(int, volumeStep);
+        QFETCH(bool, clickTune);
+        QFETCH(QStringList, boxes);
+        PanelFixture panel;
+        WriteSettingsFile(file);
+        panel.Start();
+        QCOMPARE(Quarnel->Edit1->Text(), entry);
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), mode);
+        QCOMPARE(VolumeStep, volumeStep);
+        QCOMPARE(ClickTune, clickTune);
+        QCOMPARE(BoxTexts(panel), boxes);
+        QVERIFY(Quarnel->isVisible());
+    }
+
+    // A stored non-string value stops the load there: the position keeps the definition's.
+    void nonStringStopsTheLoad() {
+        PanelFixture panel;
+        WriteSettingsFile("[Startup]\nNB=@ByteArray(1)\nATT=1\n[Form%20Positions]\nForm1.Top=7\n");
+        panel.Start();
+        QCOMPARE(BoxTexts(panel), QStringList{"Invalid data type for 'NB'"});
+        QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 0);
+        QCOMPARE(Quarnel->Top(), 180);
+        QCOMPARE(Quarnel->Left(), 5);
+    }
+
+    // Closing writes -1 back for "no choice", the entry text unchecked, positions as they are.
+    void closeWritesWhatIsShown() {
+        PanelFixture panel;
+        PanelFixture::StoreStartup("Mode", "-1");
+        PanelFixture::Store("Form Positions", "Form1.Top", "-20");
+        panel.Start();
+        QCOMPARE(Quarnel->Top(), -20);  // no check against the screen
+        Quarnel->Edit1->SetText("");
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("-1"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString(""));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("-20"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Left"), QString("50"));
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+    }
+
+    // Started minimised and closed before ever restored: Startup written, position not.
+    void minimisedStartKeepsPosition() {
+        PanelFixture panel;
+        PanelFixture::Store("Form Positions", "Form1.Top", "33");
+        Application().SetStartMinimized(true);
+        panel.Create();
+        Quarnel->ShowStartMinimized();
+        Quarnel->SetTop(400);
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("0"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("33"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Left"), QString("<none>"));
+    }
+
+    // Save applies and stores the lists' indexes; Cancel applies nothing but keeps the choice.
+    void saveAndCancel() {
+        PanelFixture panel;
+        panel.Start();
+        panel.ClearRecords();
+        Quarnel->Setup1->Click();
+        QVERIFY(Quarnel2->isVisible());
+        Quarnel2->ListBox1->SetItemIndex(3);
+        Quarnel2->ListBox2->SetItemIndex(4);
+        Quarnel2->ListBox3->SetItemIndex(2);
+        Click(Quarnel2->Button2);  // Cancel
+        QVERIFY(!Quarnel2->isVisible());
+        QCOMPARE(VolumeStep, 2);
+        QCOMPARE(PanelFixture::Stored("Startup", "Volume Step"), QString("<none>"));
+
+        Quarnel->Setup1->Click();
+        QCOMPARE(Quarnel2->ListBox1->ItemIndex(), 3);  // still the changed selection
+        panel.ClearRecords();
+        Click(Quarnel2->Button1);  // Save
+        QCOMPARE(VolumeStep, 16);
+        QCOMPARE(FreqStep, 50u);
+        QCOMPARE(ComPortNumber, 3);
+        QCOMPARE(PanelFixture::Stored("Startup", "Volume Step"), QString("3"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Freq. Step"), QString("4"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Com. Port"), QString("2"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Click Tune"), QString("true"));
+        // The open link moved to port 3, then was cycled with a pause between.
+        QCOMPARE(panel.device->openAttempts(),
+                 (std::vector<std::string>{PanelFixture::PortPath(3), PanelFixture::PortPath(3)}));
+        QCOMPARE(panel.pauses, std::vector<unsigned>{100});
+        QVERIFY(Quarnel->ApdComPort1->Open());
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("<none>"));
+    }
+
+    void saveWithClosedPortLeavesItClosed() {
+        PanelFixture panel;
+        panel.Start();
+        Quarnel->ApdComPort1->SetOpen(false);
+        panel.ClearRecords();
+        Click(Quarnel2->Button1);
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+        QVERIFY(panel.device->openAttempts().empty());
+    }
+
+    // The setup window's close box stores its position (normal state); Save and Cancel do not.
+    void setupCloseBoxStoresPosition() {
+        PanelFixture panel;
+        panel.Start();
+        Quarnel->Setup1->Click();
+        Quarnel2->SetLeft(222);
+        Quarnel2->SetTop(111);
+        Quarnel2->close();
+        QVERIFY(!Quarnel2->isVisible());
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Left"), QString("222"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("111"));
+        QVERIFY(Quarnel->isVisible());  // closing the setup window never ends the program
+    }
+
+    // Closing the main window with the setup window open does not store the setup position.
+    void mainCloseSkipsSetupPosition() {
+        PanelFixture panel;
+        panel.Start();
+        Quarnel->Setup1->Click();
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("50"));
+    }
+
+    // The stored port missing at start: one box, and the rest still restored (mend); the close
+    // then writes back what was stored, not the defaults.
+    void missingPortLosesNoSettings() {
+        PanelFixture panel;
+        WriteSettingsFile(
+            "[Startup]\nFrequency=7.1\nMode=3\nFilter=2\nAGC=1\nNB=1\nATT=1\nCom.%20Port=2\n"
+            "[Form%20Positions]\nForm1.Top=70\nForm1.Left=90\n");
+        panel.device->setOpenFailure(PanelFixture::PortPath(3), serial::OpenError::NotFound);
+        panel.Start();
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QVERIFY(panel.boxes[0].text.startsWith("ie_BadId - Specified comport doesn't exist"));
+        QVERIFY(panel.Writes().empty());
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.1"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 3);
+        QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 1);
+        QCOMPARE(Quarnel->Top(), 70);
+        QCOMPARE(Quarnel->Left(), 90);
+        QCOMPARE(ComPortNumber, 3);
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("7.1"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("3"));
+        QCOMPARE(PanelFixture::Stored("Startup", "Filter"), QString("2"));
+        QCOMPARE(PanelFixture::Stored("Startup", "ATT"), QString("1"));
+        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("70"));
+    }
+
+    // Settings that cannot be written at close: the error is shown and the program still ends.
+    void unwritableStoreStillCloses() {
+        PanelFixture panel;
+        panel.Start();
+        // A folder where the file should be makes every write fail, for root as well.
+        QFile::remove(PanelFixture::SettingsFile());
+        QVERIFY(QDir().mkpath(PanelFixture::SettingsFile()));
+        panel.CloseMain();
+        QCOMPARE(BoxTexts(panel), QStringList{"Failed to set data for 'Frequency'"});
+        QVERIFY(!Quarnel->isVisible());
+        QDir(PanelFixture::SettingsFile()).removeRecursively();
+    }
+};
+
+QTEST_MAIN(PanelSettingsTest)
+#include "tst_panel_settings.moc"
