@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,22 @@ struct Box {
 class PanelFixture {
 public:
     enum StoreAtStart { EmptyStore, KeepStore };
+    // The in-memory device with recorded pauses, or the real serial port with the real pauses
+    // (its ports then need entries pointing at ptys: PointPortAt).
+    enum Link { FakeLink, RealLink };
 
-    explicit PanelFixture(StoreAtStart store = EmptyStore)
-        : device_(std::make_unique<serial::FakeSerialDevice>()), sleep_([this](unsigned ms) {
-              pauses.push_back(ms);
-              writesBeforePause.push_back(device->writes().size());
-          }) {
-        device = device_.get();
+    explicit PanelFixture(StoreAtStart store = EmptyStore, Link link = FakeLink) {
+        if (link == FakeLink) {
+            device_ = std::make_unique<serial::FakeSerialDevice>();
+            device = device_.get();
+            sleep_.emplace([this](unsigned ms) {
+                pauses.push_back(ms);
+                writesBeforePause.push_back(device->writes().size());
+            });
+        }
         if (store == EmptyStore) QDir(ConfigFolder()).removeRecursively();
         // Every port number names an entry of the test's own folder, so no path ever falls back
-        // to a system serial device, even on the fake.
+        // to a system serial device.
         QDir().mkpath(ConfigFolder() + "/Kavro Programs/Quarnel/ports");
         for (int n = 1; n <= 14; ++n) {
             QFile entry(QString::fromStdString(PortPath(n)));
@@ -55,6 +62,13 @@ public:
                 if (onBox) onBox();
             });
         ResetModuleState();
+    }
+
+    // Port n becomes a link to `device` (a pty's slave side).
+    static void PointPortAt(int n, const std::string& device) {
+        const QString entry = QString::fromStdString(PortPath(n));
+        QFile::remove(entry);
+        QVERIFY(QFile::link(QString::fromStdString(device), entry));
     }
 
     ~PanelFixture() {
@@ -117,7 +131,7 @@ public:
         writesBeforePause.clear();
     }
 
-    serial::FakeSerialDevice* device;
+    serial::FakeSerialDevice* device = nullptr;  // null on the real link
     std::vector<Box> boxes;
     std::vector<unsigned> pauses;
     // For each pause, how many writes the device had seen by then.
@@ -127,7 +141,7 @@ public:
 
 private:
     std::unique_ptr<serial::FakeSerialDevice> device_;
-    core::ScopedSleepOverride sleep_;
+    std::optional<core::ScopedSleepOverride> sleep_;
 };
 
 }  // namespace panel_testing

@@ -1,0 +1,103 @@
+// The whole panel on the real serial port, against pseudo-terminals standing in for the
+// receiver's port: real bytes, the real 100 ms pauses, and the port the user chose.
+#include <QtTest>
+#include <chrono>
+#include <thread>
+
+#include "PanelFixture.h"
+#include "core/TestHelpers.h"
+#include "tools/Pty.h"
+
+using panel_testing::PanelFixture;
+using testing::Pty;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Arrival {
+    Clock::time_point at;
+    QByteArray bytes;
+};
+
+// Reads the receiver's side on a thread of its own while the GUI thread sits in a handler,
+// until `expected` bytes have come or nothing comes for a second.
+std::vector<Arrival> ReadWhile(Pty& pty, qsizetype expected, const std::function<void()>& act) {
+    std::vector<Arrival> arrivals;
+    std::thread reader([&] {
+        qsizetype total = 0;
+        while (total < expected) {
+            QByteArray chunk = pty.receive(1);
+            if (chunk.isEmpty()) break;
+            total += chunk.size();
+            arrivals.push_back({Clock::now(), std::move(chunk)});
+        }
+    });
+    act();
+    reader.join();
+    return arrivals;
+}
+
+// Chunks that come closer together than half a pause belong to one write.
+std::vector<Arrival> Writes(const std::vector<Arrival>& arrivals) {
+    std::vector<Arrival> writes;
+    for (const Arrival& arrival : arrivals) {
+        if (!writes.empty() && arrival.at - writes.back().at < std::chrono::milliseconds(50))
+            writes.back().bytes += arrival.bytes;
+        else
+            writes.push_back(arrival);
+    }
+    return writes;
+}
+
+}  // namespace
+
+class PanelPtyTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Initialize on a pty: twelve commands, each whole, each a pause after the one before.
+    void initializeOnTheWire() {
+        Pty receiver;
+        QVERIFY(receiver.ok());
+        PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
+        PanelFixture::PointPortAt(1, receiver.slavePath());
+        panel.Start();
+        QVERIFY(panel.boxes.empty());
+        receiver.receive(20);  // the first run's LSB command
+
+        const auto arrivals =
+            ReadWhile(receiver, 97, [] { QTest::mouseClick(Quarnel->Button2, Qt::LeftButton); });
+        const std::vector<Arrival> writes = Writes(arrivals);
+        QStringList texts;
+        for (const Arrival& write : writes) texts << QString::fromLatin1(write.bytes);
+        QCOMPARE(texts, (QStringList{"H101\r\n", "G103\r\n", "G300\r\n", "J4100\r\n", "J5100\r\n",
+                                     "J5000\r\n", "J4380\r\n", "J4500\r\n", "J4600\r\n",
+                                     "J4700\r\n", "J4070\r\n", "ME0000120050000012500\r\n"}));
+        // The pause lies between the end of one write and the next; the reader may see a
+        // command a little late, so the bound is kept below 100 ms.
+        for (std::size_t i = 1; i < writes.size(); ++i)
+            QVERIFY2(writes[i].at - writes[i - 1].at >= std::chrono::milliseconds(80),
+                     qPrintable(QString::number(i)));
+    }
+
+    // A stored port 3 is used from the very start: not one byte goes to port 1.
+    void storedPortFromTheStart() {
+        Pty port1;
+        Pty port3;
+        QVERIFY(port1.ok() && port3.ok());
+        PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
+        PanelFixture::PointPortAt(1, port1.slavePath());
+        PanelFixture::PointPortAt(3, port3.slavePath());
+        PanelFixture::StoreStartup("Com. Port", "2");
+        PanelFixture::StoreStartup("Mode", "0");
+        PanelFixture::StoreStartup("AGC", "1");
+        panel.Start();
+        QVERIFY(panel.boxes.empty());
+        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
+        QCOMPARE(port3.receive(33), QByteArray("K00145312000000000\r\nJ4501\r\nH100\r\n"));
+        panel.CloseMain();
+        QCOMPARE(port1.receive(1), QByteArray());
+    }
+};
+
+QTEST_MAIN(PanelPtyTest)
+#include "tst_panel_pty.moc"
