@@ -29,7 +29,8 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     QWidget* client = Client();
     client->setFont(TForm::DefinitionFont(true));
 
-    // Created in tab order, so Tab walks them as the definition numbers them.
+    // Created in tab order, so Tab walks them as the definition numbers them (Qt's focus chain
+    // follows creation; a group box takes no part in setTabOrder).
     Edit1 = new TEdit(client, {24, 40, 89, 21}, "145.300");
     Button1 = new TButton(client, {48, 72, 49, 25}, "Set");
     Button2 = new TButton(client, {16, 152, 57, 25}, "Initialize");
@@ -48,12 +49,6 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Button8 = new TButton(client, {80, 104, 25, 20}, ">");
     Button9 = new TButton(client, {112, 104, 25, 20}, ">>");
     Button5 = new TButton(client, {88, 152, 41, 25}, "Off");
-    QWidget* const tabOrder[] = {Edit1,       Button1,     Button2,     Button3,     Button4,
-                                 RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4, RadioGroup5,
-                                 TrackBar1,   Button6,     Button7,     Button8,     Button9,
-                                 Button5};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     Label1 = new TLabel(client, {40, 16, 60, 13}, "Frequency");
     Label2 = new TLabel(client, {136, 16, 42, 13}, "Volume");
