@@ -208,28 +208,18 @@ void TQuarnel::TrackBar1Change(QObject*) {
 }
 
 void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
-    // Re-armed on every path, so click tuning never dies silently: switching it on later, or
-    // mending the entry box after an error, brings it straight back.
-    if (!ClickTune || clickTuningErrorShown_) {
-        RearmStatusTrigger();
-        return;
+    if (ClickTune) {
+        core::Sleep(100);
+        // A failed step (an entry that is not a number, a port that fails) is shown right here,
+        // while the trigger is still disarmed: no report can raise a second box meanwhile, and
+        // the arming below waits until the box is closed.
+        Application().TryDispatch([this] {
+            if (!ApdComPort1->GetCTS()) StepFrequencyUp();
+            if (!ApdComPort1->GetDCD()) StepFrequencyDown();
+        });
     }
-    core::Sleep(100);
-    try {
-        if (!ApdComPort1->GetCTS()) StepFrequencyUp();
-        if (!ApdComPort1->GetDCD()) StepFrequencyDown();
-    } catch (const std::exception& error) {
-        clickTuningErrorShown_ = true;
-        try {
-            RearmStatusTrigger();
-        } catch (const std::exception&) {
-            // The port's own failure is the one about to be shown.
-        }
-        // Reports that come while this box is open are answered by re-arming only.
-        Application().HandleException(error);
-        clickTuningErrorShown_ = false;
-        return;
-    }
+    // Armed again on every path, so click tuning never dies silently: switching it on later in
+    // the setup window, or mending the entry box after an error, brings it straight back.
     RearmStatusTrigger();
 }
 

@@ -70,8 +70,6 @@ public:
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
     void wireEvents();
-
-    bool clickTuningErrorShown_ = false;
 };
 
 // The one main window, set by the entry sequence before the window's creation handler runs.

@@ -4,10 +4,13 @@
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "controls/Application.h"
+#include "controls/SignalClose.h"
 
 int main(int argc, char* argv[])
 {
     QApplication toolkit(argc, argv);
+    // SIGTERM, SIGINT and SIGHUP close the main window as the user would.
+    const controls::TSignalClose closeOnSignal;
     try {
         controls::Application().Initialize();
         controls::Application().CreateForm(Quarnel);

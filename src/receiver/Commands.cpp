@@ -4,6 +4,7 @@
 
 #include "core/Conversions.h"
 #include "core/Exception.h"
+#include "receiver/FrequencyText.h"
 
 namespace receiver {
 namespace {
@@ -140,6 +141,170 @@ std::vector<std::string> InitializeSequence()
     commands.reserve(kInitializeTexts.size());
     for (std::string_view text : kInitializeTexts) commands.push_back(Line(std::string(text)));
     return commands;
+}
+
+namespace {
+
+DecodedCommand Decoded(CommandKind kind, std::string meaning)
+{
+    return DecodedCommand{kind, std::move(meaning)};
+}
+
+DecodedCommand Malformed(std::string why)
+{
+    return Decoded(CommandKind::Malformed, std::move(why));
+}
+
+bool IsDecimal(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The level field as the builders write it: exactly two upper-case hexadecimal digits.
+std::optional<int> ReadLevelField(std::string_view field)
+{
+    if (field.size() != 2) return std::nullopt;
+    int level = 0;
+    for (char c : field) {
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        level = level * 16 + digit;
+    }
+    return level;
+}
+
+// A command of `size` bytes without its CR LF that should have had `expected` with it.
+std::string WrongLength(std::string_view name, std::size_t size, std::size_t expected)
+{
+    return std::string(name) + " command of " + core::IntToStr(static_cast<long long>(size)) +
+           " bytes, not " + core::IntToStr(static_cast<long long>(expected));
+}
+
+std::string MHzText(long long hz)
+{
+    std::string fraction = core::IntToStr(hz % 1000000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    return core::IntToStr(hz / 1000000) + "." + fraction;
+}
+
+DecodedCommand DecodeFrequency(std::string_view text)
+{
+    if (text.size() + kLineEnd.size() != kFrequencyCommandBytes)
+        return Malformed(
+            WrongLength("frequency", text.size() + kLineEnd.size(), kFrequencyCommandBytes));
+    const std::string_view digits = text.substr(2, 10);
+    const std::string_view modeCode = text.substr(12, 2);
+    const std::string_view filterCode = text.substr(14, 2);
+    const std::string_view suffix = text.substr(16, 2);
+    if (!IsDecimal(digits))
+        return Malformed("frequency digits " + std::string(digits) + " are not ten decimal digits");
+    const long long hz = std::stoll(std::string(digits));
+    if (hz > kMaxHz)
+        return Malformed("frequency " + MHzText(hz) + " MHz is above " + MHzText(kMaxHz) + " MHz");
+    const std::optional<int> mode = ModeIndexForCode(modeCode);
+    if (!mode) return Malformed("mode code " + std::string(modeCode) + " matches no mode");
+    const std::optional<int> filter = FilterIndexForCode(filterCode);
+    if (!filter) return Malformed("filter code " + std::string(filterCode) + " matches no filter");
+    if (suffix != kFrequencySuffix)
+        return Malformed("frequency command ends in " + std::string(suffix) + ", not " +
+                         std::string(kFrequencySuffix));
+    return Decoded(CommandKind::Frequency, "frequency " + MHzText(hz) + " MHz, " +
+                                               std::string(*ModeCaption(*mode)) + ", " +
+                                               std::string(*FilterCaption(*filter)) + " filter");
+}
+
+DecodedCommand DecodeLevel(std::string_view text, CommandKind kind, std::string_view name)
+{
+    if (text.size() + kLineEnd.size() != kLevelCommandBytes)
+        return Malformed(WrongLength(name, text.size() + kLineEnd.size(), kLevelCommandBytes));
+    const std::string_view field = text.substr(3);
+    const std::optional<int> level = ReadLevelField(field);
+    if (!level)
+        return Malformed("level " + std::string(field) +
+                         " is not two upper-case hexadecimal digits");
+    return Decoded(kind, std::string(name) + " level " + core::IntToStr(*level));
+}
+
+DecodedCommand DecodeSwitch(std::string_view text, const SwitchRow& row)
+{
+    if (text.size() + kLineEnd.size() != kSwitchCommandBytes)
+        return Malformed(
+            WrongLength(row.caption, text.size() + kLineEnd.size(), kSwitchCommandBytes));
+    const std::string_view value = text.substr(row.prefix.size());
+    if (value == kSwitchOn) return Decoded(CommandKind::Switch, std::string(row.caption) + " on");
+    if (value == kSwitchOff) return Decoded(CommandKind::Switch, std::string(row.caption) + " off");
+    return Malformed(std::string(row.caption) + " value " + std::string(value) + " is neither " +
+                     std::string(kSwitchOff) + " nor " + std::string(kSwitchOn));
+}
+
+// One command's text, its CR LF already taken off.
+DecodedCommand DecodeText(std::string_view text)
+{
+    if (text.empty()) return Malformed("empty command");
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        return Malformed("CR or LF inside the command");
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    if (!printable) return Malformed("bytes that are not printable ASCII");
+
+    if (text.starts_with(kFrequencyPrefix)) return DecodeFrequency(text);
+    if (text.starts_with(kVolumePrefix)) return DecodeLevel(text, CommandKind::Volume, "volume");
+    if (text.starts_with(kIfShiftPrefix))
+        return DecodeLevel(text, CommandKind::IfShift, "IF shift");
+    for (const SwitchRow* row : {&kAgc, &kNb, &kAtt}) {
+        if (text.starts_with(row->prefix)) return DecodeSwitch(text, *row);
+    }
+    if (text == kOff) return Decoded(CommandKind::Off, "power off");
+    for (std::size_t i = 0; i < kInitializeTexts.size(); ++i) {
+        if (text == kInitializeTexts[i])
+            return Decoded(CommandKind::Initialize,
+                           "Initialize sequence, command " +
+                               core::IntToStr(static_cast<long long>(i + 1)) + " of " +
+                               core::IntToStr(static_cast<long long>(kInitializeTexts.size())));
+    }
+    return Decoded(CommandKind::Unknown, "unknown command");
+}
+
+}  // namespace
+
+DecodedCommand DecodeCommand(std::string_view wire)
+{
+    if (wire.ends_with(kLineEnd)) return DecodeText(wire.substr(0, wire.size() - kLineEnd.size()));
+    // Say what the text would have been: a lost terminator is easier to place that way.
+    const DecodedCommand body = DecodeText(wire);
+    if (wire.empty() || body.Flagged()) return Malformed("no CR LF");
+    return Malformed("no CR LF: " + body.meaning);
+}
+
+std::string EscapeWireText(std::string_view wire)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(wire.size() + 4);
+    for (const char c : wire) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\\') {
+            text += "\\\\";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 }  // namespace receiver

@@ -156,4 +156,44 @@ std::string OffCommand();  // "H100" + CR LF, 6 bytes
 // CR LF (6, 7 or 23 bytes; 97 in all).
 std::vector<std::string> InitializeSequence();
 
+// ---- Decoding (a monitor of the line reads back what the panel wrote) ----------------------
+
+enum class CommandKind {
+    Frequency,   // K0...
+    Volume,      // J40ll
+    IfShift,     // J43ll
+    Switch,      // J45/J46/J47 00|01
+    Off,         // H100
+    Initialize,  // a fixed command of the Initialize sequence that no rule above reads
+    Unknown,     // printable ASCII with CR LF, but no command of the set
+    Malformed,   // a known command's prefix with a wrong length or field, no CR LF, stray bytes
+};
+
+struct DecodedCommand {
+    CommandKind kind = CommandKind::Unknown;
+    // In the panel's own words, decoded with the tables above:
+    //   "frequency 145.312000 MHz, LSB, 3 KHz filter"  (mode and filter by their item captions)
+    //   "volume level 112", "IF shift level 128", "AGC on", "NB off", "ATT on", "power off",
+    //   "Initialize sequence, command 12 of 12".
+    // For a flagged command, what is wrong, and what the text would mean where that is known:
+    //   "unknown command", "no CR LF: AGC on", "volume command of 8 bytes, not 7",
+    //   "mode code 04 matches no mode", "level 7a is not two upper-case hexadecimal digits".
+    std::string meaning;
+
+    bool Flagged() const { return kind == CommandKind::Unknown || kind == CommandKind::Malformed; }
+};
+
+// Decodes one command as it came off the wire, CR LF included. Every command the builders above
+// make decodes unflagged (the Initialize sequence's J4380, J4500, J4600, J4700 and J4070 read as
+// the IF shift, switch and volume commands they are). Anything else is flagged: a text without
+// its CR LF, a CR or LF inside it, bytes that are not printable ASCII, an empty command, a known
+// prefix with the wrong length or a field no builder makes (a level in lower case, mode code 04,
+// a frequency above 2147.483647 MHz, a switch value other than 00 and 01, a frequency command
+// not ending in "00"), and a text no command of the set has.
+DecodedCommand DecodeCommand(std::string_view wire);
+
+// The bytes as one line of text: CR as \r, LF as \n, a backslash as \\, any other byte outside
+// printable ASCII as \xHH ("J4501\r\n").
+std::string EscapeWireText(std::string_view wire);
+
 }  // namespace receiver

@@ -8,15 +8,26 @@
 namespace serial {
 namespace {
 
-// The words shown when an open fails. Busy and PermissionDenied share one message for now; the
-// devices cannot yet tell them apart reliably.
+// The words shown when an open fails: the component's own first line, then what the user can do
+// about it.
 std::string OpenFailureMessage(const OpenResult& result, const std::string& path) {
+    const std::string device = result.device.empty() ? path : result.device;
     switch (result.error) {
-        case OpenError::NotFound:
-            return "ie_BadId - Specified comport doesn't exist";
-        case OpenError::Busy:
-        case OpenError::PermissionDenied:
-            return "ie_Open - device already open";
+        case OpenError::NotFound: {
+            std::string message = "ie_BadId - Specified comport doesn't exist\nNo such device: ";
+            if (device == path) return message + path;
+            return message + device + " (named by " + path + ")";
+        }
+        case OpenError::Busy: {
+            std::string message = "ie_Open - device already open";
+            if (!result.holder.empty()) message += "\n" + device + " is held by " + result.holder;
+            return message;
+        }
+        case OpenError::PermissionDenied: {
+            const std::string group = result.group.empty() ? "dialout" : result.group;
+            return "No permission to open " + device + "\nJoin its group " + group +
+                   ": sudo usermod -aG " + group + " $USER, then log out and in";
+        }
         case OpenError::None:
         case OpenError::Other:
             break;
@@ -54,7 +65,7 @@ void ComPort::SetComNumber(std::uint16_t portNumber) {
         comNumber_ = portNumber;
         return;
     }
-    closeDevice();  // saves the triggers; the open below puts them back
+    closeDevice();  // the triggers stay, and the open below watches them on the new port
     comNumber_ = portNumber;
     openDevice();
 }
@@ -93,23 +104,31 @@ std::uint16_t ComPort::AddStatusTrigger(std::uint16_t type) {
     if (type != kStatusTrigger) {
         throw core::Exception("Unknown status trigger type " + std::to_string(type));
     }
-    ensureOpen();
     Trigger trigger;
     trigger.handle = nextHandle_++;
     trigger.type = type;
     triggers_.push_back(trigger);
+    // The open is tried as the link requires, but its failure is left to the arming that comes
+    // next: raising here would lose the handle, and with it the trigger for the whole run. A
+    // lost device's pending error stays pending for the same reason.
+    noticeLoss();
+    if (state_ != TPortState::psOpen && !deviceGone_) tryOpenDevice();
     return trigger.handle;
 }
 
 void ComPort::SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate) {
-    ensureOpen();
     Trigger* trigger = findTrigger(handle);
     if (!trigger) {
         throw core::Exception("Unknown status trigger handle " + std::to_string(handle));
     }
     trigger->mask = mask;
-    trigger->reference = mask & lastStatus_;
     trigger->armed = activate;
+    // Armed before the open, so a port that will not open yet leaves the trigger waiting for the
+    // first open that succeeds, which takes the reference.
+    trigger->referencePending = true;
+    ensureOpen();
+    trigger->reference = mask & lastStatus_;
+    trigger->referencePending = false;
     // The reference equals the masked byte just now, so an arming alone never fires.
 }
 
@@ -133,31 +152,34 @@ std::string ComPort::DevicePath() const {
     return state_ == TPortState::psOpen ? openPath_ : resolver_(comNumber_);
 }
 
-void ComPort::openDevice() {
+std::optional<std::string> ComPort::tryOpenDevice() {
     const std::string path = resolver_(comNumber_);
     const OpenResult result = device_->open(path);
     if (!result) {
         if (device_->isOpen()) device_->close();
         state_ = TPortState::psClosed;
-        throw core::Exception(OpenFailureMessage(result, path));
+        return OpenFailureMessage(result, path);
     }
     openPath_ = path;
     state_ = TPortState::psOpen;
     readLines();
-    if (hasSavedTriggers_) {
-        triggers_ = std::move(savedTriggers_);
-        savedTriggers_.clear();
-        hasSavedTriggers_ = false;
+    for (Trigger& trigger : triggers_) {
+        if (!trigger.referencePending) continue;
+        trigger.reference = trigger.mask & lastStatus_;
+        trigger.referencePending = false;
     }
     // A trigger carried over from another port may differ from this port's lines already.
     scheduleTriggerCheck();
+    return std::nullopt;
 }
 
+void ComPort::openDevice() {
+    if (auto failure = tryOpenDevice()) throw core::Exception(std::move(*failure));
+}
+
+// The triggers stay as they are, armed state and reference, for the next open.
 void ComPort::closeDevice() {
     state_ = TPortState::psShuttingDown;
-    savedTriggers_ = std::move(triggers_);
-    triggers_.clear();
-    hasSavedTriggers_ = true;
     device_->close();
     state_ = TPortState::psClosed;
 }
@@ -185,7 +207,7 @@ void ComPort::checkTriggers() {
     checkScheduled_ = false;
     if (state_ != TPortState::psOpen) return;
     const auto firing = std::find_if(triggers_.begin(), triggers_.end(), [this](const Trigger& t) {
-        return t.armed && Fires(t.reference, lastStatus_, t.mask);
+        return t.armed && !t.referencePending && Fires(t.reference, lastStatus_, t.mask);
     });
     if (firing == triggers_.end()) return;
     firing->armed = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,13 @@ public:
 
     // Both open a closed link first. Adding returns handles counting from 1. Arming stores the
     // mask and takes mask AND the modem-status byte last read as the reference; activate false
-    // disarms.
+    // disarms. Triggers outlive the link: a close keeps each one with its armed state and
+    // reference, and the next open that succeeds, on whatever port number, watches them again.
+    //
+    // Neither loses its work to a port that will not open. Adding then still makes the trigger
+    // and returns its handle without raising (the arming that follows raises the open error).
+    // Arming then still stores the mask and arms the trigger, and raises the open error; the
+    // reference is taken from the lines at the first open that succeeds.
     std::uint16_t AddStatusTrigger(std::uint16_t type);
     void SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate);
 
@@ -73,8 +80,11 @@ private:
         std::uint8_t mask = 0;
         std::uint8_t reference = 0;
         bool armed = false;
+        bool referencePending = false;  // armed on a closed link: the next open takes it
     };
 
+    // Opens the device on the current port number; the words of the failure, or nothing.
+    std::optional<std::string> tryOpenDevice();
     void openDevice();
     void closeDevice();
     void readLines();
@@ -96,9 +106,7 @@ private:
     std::uint16_t comNumber_ = 1;
     TPortState state_ = TPortState::psClosed;
     std::uint8_t lastStatus_ = 0;
-    std::vector<Trigger> triggers_;
-    std::vector<Trigger> savedTriggers_;
-    bool hasSavedTriggers_ = false;
+    std::vector<Trigger> triggers_;  // kept as they are across closes and port changes
     std::uint16_t nextHandle_ = 1;
     bool checkScheduled_ = false;
     std::string openPath_;     // the path the link is open on

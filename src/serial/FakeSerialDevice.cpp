@@ -80,7 +80,14 @@ void FakeSerialDevice::clearRecords() {
 
 void FakeSerialDevice::setOpenFailure(const std::string& path, OpenError error,
                                       std::string detail) {
-    openFailures_[path] = OpenResult{error, std::move(detail)};
+    OpenResult failure;
+    failure.error = error;
+    failure.detail = std::move(detail);
+    openFailures_[path] = std::move(failure);
+}
+
+void FakeSerialDevice::setOpenFailure(const std::string& path, OpenResult failure) {
+    openFailures_[path] = std::move(failure);
 }
 
 void FakeSerialDevice::clearOpenFailure(const std::string& path) {

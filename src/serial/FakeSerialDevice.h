@@ -45,6 +45,8 @@ public:
     // --- the hardware
     // Opens of `path` fail with `error` until clearOpenFailure(path).
     void setOpenFailure(const std::string& path, OpenError error, std::string detail = {});
+    // The same with everything a real device would tell (the holder, the group, ...).
+    void setOpenFailure(const std::string& path, OpenResult failure);
     void clearOpenFailure(const std::string& path);
 
     // Writes are refused, with `reason` as the error text, while set.

@@ -2,11 +2,21 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #endif
 
 namespace serial {
@@ -29,13 +39,97 @@ OpenError ToOpenError(QSerialPort::SerialPortError error) {
 
 // Qt locks a port under its device name, so a port reached through a link must be opened by the
 // name the link points to, or two opens of one device would not see each other's lock.
-QString SystemName(const std::string& path) {
+std::string SystemName(const std::string& path) {
 #ifdef Q_OS_UNIX
     std::error_code error;
     const auto target = std::filesystem::canonical(path, error);
-    if (!error) return QString::fromStdString(target.string());
+    if (!error) return target.string();
+    // A dangling link: name the device it points to, for the message.
+    const std::filesystem::path link(path);
+    const auto pointsTo = std::filesystem::read_symlink(link, error);
+    if (!error) return (link.parent_path() / pointsTo).lexically_normal().string();
 #endif
-    return QString::fromStdString(path);
+    return path;
+}
+
+#ifdef Q_OS_UNIX
+
+// The system's answer to an open of the device itself: 0 or the error number.
+int ProbeOpen(const std::string& device) {
+    const int descriptor = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    ::close(descriptor);
+    return 0;
+}
+
+// The live program that the device's lock file names, as "minicom (PID 4242)"; empty when there
+// is none. Looked for where Qt and the UUCP tradition put lock files, under Qt's file name.
+std::string LockHolder(const std::string& device) {
+    std::string name = device.starts_with("/dev/") ? device.substr(5) : device;
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* folder : {"/var/lock", "/run/lock", "/var/lock/lockdev", "/var/spool/locks",
+                               "/var/spool/uucp", "/etc/locks", "/tmp", "/var/tmp"}) {
+        std::ifstream lock(std::string(folder) + "/LCK.." + name);
+        long long pid = 0;
+        if (!(lock >> pid) || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) continue;  // stale
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string program;
+        std::getline(comm, program);
+        const std::string id = "PID " + std::to_string(pid);
+        return program.empty() ? id : program + " (" + id + ")";
+    }
+    return {};
+}
+
+std::string GroupOf(const std::string& device) {
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0) return {};
+    if (const group* entry = ::getgrgid(info.st_gid)) return entry->gr_name;
+    return std::to_string(info.st_gid);
+}
+
+#endif
+
+// Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
+// taken by another program and a refused permission into one error; the system's answer to an
+// open of our own tells them apart.
+OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string detail,
+                               const std::string& path, const std::string& device) {
+    OpenResult result;
+    result.error = ToOpenError(qtError);
+    result.detail = std::move(detail);
+    if (device != path) result.device = device;
+#ifdef Q_OS_UNIX
+    if (qtError == QSerialPort::DeviceNotFoundError) return result;
+    switch (const int error = ProbeOpen(device)) {
+        case ENOENT:
+        case ENODEV:
+            result.error = OpenError::NotFound;
+            break;
+        case EACCES:
+        case EPERM:
+            result.error = OpenError::PermissionDenied;
+            result.group = GroupOf(device);
+            break;
+        case EBUSY:
+            result.error = OpenError::Busy;
+            break;
+        case 0:
+            // The device itself opens, so what stopped Qt was a lock file. Without a live holder
+            // it was some other trouble with the lock (a folder it may not write, say).
+            if (qtError == QSerialPort::PermissionError && LockHolder(device).empty()) {
+                result.error = OpenError::Other;
+            }
+            break;
+        default:
+            result.detail = std::strerror(error);
+            result.error = OpenError::Other;
+            break;
+    }
+    if (result.error == OpenError::Busy) result.holder = LockHolder(device);
+#endif
+    return result;
 }
 
 std::uint8_t ToStatusByte(QSerialPort::PinoutSignals lines) {
@@ -64,7 +158,8 @@ OpenResult QtSerialDevice::open(const std::string& path) {
     lost_ = false;
     linesUnavailable_ = false;
 
-    port_.setPortName(SystemName(path));
+    const std::string device = SystemName(path);
+    port_.setPortName(QString::fromStdString(device));
     port_.setBaudRate(QSerialPort::Baud9600);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
@@ -75,9 +170,9 @@ OpenResult QtSerialDevice::open(const std::string& path) {
     port_.clearError();
     if (!port_.open(QIODevice::ReadWrite)) {
         rememberError();
-        const OpenResult result{ToOpenError(port_.error()), errorText_};
+        const QSerialPort::SerialPortError error = port_.error();
         port_.clearError();
-        return result;
+        return DiagnoseOpenFailure(error, errorText_, path, device);
     }
     // A pseudo-terminal has no modem lines, so raising them fails there; that is no reason to
     // refuse the link.
@@ -202,6 +297,32 @@ void QtSerialDevice::release() {
     if (port_.isOpen()) port_.close();
     port_.clearError();
     releasing_ = false;
+}
+
+void QtSerialDevice::startLineWatcher() {
+    const unsigned generation = ++watchGeneration_;
+    lineWatcher_.start(
+        static_cast<int>(port_.handle()), [this, generation](LineWatcher::Event event) {
+            QMetaObject::invokeMethod(
+                &port_, [this, generation, event] { onWatcherEvent(generation, event); },
+                Qt::QueuedConnection);
+        });
+}
+
+void QtSerialDevice::stopLineWatcher() {
+    lineWatcher_.stop();
+    ++watchGeneration_;
+}
+
+void QtSerialDevice::onWatcherEvent(unsigned generation, LineWatcher::Event event) {
+    if (generation != watchGeneration_ || !port_.isOpen() || lost_) return;
+    if (event == LineWatcher::Event::Failed) {
+        // The driver no longer answers about the lines: the device has gone.
+        errorText_ = "the device stopped answering";
+        becomeLost();
+        return;
+    }
+    if (lineChangeHandler_) lineChangeHandler_();
 }
 
 void QtSerialDevice::dropInput() {

@@ -2,11 +2,13 @@
 
 #include <QSerialPort>
 
+#include "serial/LineWatcher.h"
 #include "serial/SerialDevice.h"
 
 namespace serial {
 
-// The system's serial device, through Qt SerialPort. Lives on the GUI thread.
+// The system's serial device, through Qt SerialPort. Lives on the GUI thread; only its line
+// watcher runs on a thread of its own.
 //
 // The link is output only, so input is dropped as it arrives: memory stays bounded and the port
 // keeps watching the device, which is how a hang-up (an adapter unplugged, a pseudo-terminal's
@@ -28,6 +30,10 @@ public:
     std::string errorText() const override;
     void setLineChangeHandler(std::function<void()> handler) override;
 
+    // How the lines of the open device are watched, for tests and benches: Stopped when the
+    // device has no lines to watch or is not open.
+    LineWatcher::Mode lineWatch() const { return lineWatcher_.mode(); }
+
 private:
     void onError(QSerialPort::SerialPortError error);
     bool hasHungUp() const;
@@ -36,13 +42,14 @@ private:
     void dropInput();
     void rememberError();
 
-    // Line changes on real devices will come from a watcher thread blocked in the system's wait
-    // for modem-line events; it will start on open, stop on close and call the handler on the GUI
-    // thread. Until then the lines are read at open and whenever the port asks.
-    void startLineWatcher() {}
-    void stopLineWatcher() {}
+    // The watcher runs from open to release; what it tells reaches the handler on the GUI thread.
+    void startLineWatcher();
+    void stopLineWatcher();
+    void onWatcherEvent(unsigned generation, LineWatcher::Event event);
 
     QSerialPort port_;
+    LineWatcher lineWatcher_;
+    unsigned watchGeneration_ = 0;  // news from a watcher of an earlier open is dropped
     std::function<void()> lineChangeHandler_;
     std::string errorText_;
     bool lost_ = false;

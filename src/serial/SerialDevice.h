@@ -27,6 +27,12 @@ enum class OpenError {
 struct OpenResult {
     OpenError error = OpenError::None;
     std::string detail;  // the system's own words, for messages
+    // What the user needs to act on a failure, each empty when unknown: the system device tried
+    // when the path named it through a link; for Busy the program holding the device, as
+    // "minicom (PID 4242)"; for PermissionDenied the device's group.
+    std::string device;
+    std::string holder;
+    std::string group;
     explicit operator bool() const { return error == OpenError::None; }
 };
 

@@ -3,7 +3,7 @@
 #include <QObject>
 
 // The receiver layer's tests, one class; its slots are defined by topic in CommandsTest.cpp,
-// FrequencyTextTest.cpp and TuningTest.cpp.
+// DecodeTest.cpp, FrequencyTextTest.cpp and TuningTest.cpp.
 class ReceiverTest : public QObject {
     Q_OBJECT
 private slots:
@@ -28,6 +28,12 @@ private slots:
     void offCommand();
     void initializeSequence();
     void initializeSequence_agreesWithBuilders();
+
+    // Decoding (DecodeTest.cpp)
+    void decode_data();
+    void decode();
+    void decode_readsBackEveryBuiltCommand();
+    void escapeWireText();
 
     // Frequency conversion and display
     void convert_accepts_data();

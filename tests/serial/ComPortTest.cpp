@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
 
@@ -96,6 +97,8 @@ private slots:
     void portChangeDropsPendingLossError();
     void refusedWriteRaisesAndKeepsLinkOpen();
     void triggerCallsOpenClosedLink();
+    void triggerOutlivesAPortThatWillNotOpen();
+    void armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen();
 };
 
 void ComPortTest::opensOnDemandOnce() {
@@ -163,21 +166,62 @@ void ComPortTest::portNumberChange() {
 
 void ComPortTest::openFailure_data() {
     QTest::addColumn<OpenError>("error");
+    QTest::addColumn<QString>("device");  // the system device behind COM3, when it is a link
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no such port") << OpenError::NotFound
-                                  << "ie_BadId - Specified comport doesn't exist";
-    QTest::newRow("held elsewhere") << OpenError::Busy << "ie_Open - device already open";
-    QTest::newRow("permission") << OpenError::PermissionDenied << "ie_Open - device already open";
-    QTest::newRow("other") << OpenError::Other
+    QTest::newRow("no such port") << OpenError::NotFound << ""
+                                  << ""
+                                  << ""
+                                  << "ie_BadId - Specified comport doesn't exist\n"
+                                     "No such device: COM3";
+    QTest::newRow("no device behind the link") << OpenError::NotFound << "/dev/ttyUSB0"
+                                               << ""
+                                               << ""
+                                               << "ie_BadId - Specified comport doesn't exist\n"
+                                                  "No such device: /dev/ttyUSB0 (named by COM3)";
+    QTest::newRow("held elsewhere") << OpenError::Busy << ""
+                                    << ""
+                                    << ""
+                                    << "ie_Open - device already open";
+    QTest::newRow("held by a known program")
+        << OpenError::Busy << "/dev/ttyUSB0"
+        << "minicom (PID 4242)"
+        << ""
+        << "ie_Open - device already open\n/dev/ttyUSB0 is held by minicom (PID 4242)";
+    QTest::newRow("permission")
+        << OpenError::PermissionDenied << "/dev/ttyUSB0"
+        << ""
+        << "uucp"
+        << "No permission to open /dev/ttyUSB0\n"
+           "Join its group uucp: sudo usermod -aG uucp $USER, then log out and in";
+    QTest::newRow("permission, group unknown")
+        << OpenError::PermissionDenied << ""
+        << ""
+        << ""
+        << "No permission to open COM3\n"
+           "Join its group dialout: sudo usermod -aG dialout $USER, then log out and in";
+    QTest::newRow("other") << OpenError::Other << ""
+                           << ""
+                           << ""
                            << "Cannot open the serial device COM3: Input/output error";
 }
 
 void ComPortTest::openFailure() {
     QFETCH(OpenError, error);
+    QFETCH(QString, device);
+    QFETCH(QString, holder);
+    QFETCH(QString, group);
     QFETCH(QString, message);
     Link link;
-    link.device->setOpenFailure("COM3", error, "Input/output error");
+    serial::OpenResult failure;
+    failure.error = error;
+    failure.detail = "Input/output error";
+    failure.device = device.toStdString();
+    failure.holder = holder.toStdString();
+    failure.group = group.toStdString();
+    link.device->setOpenFailure("COM3", failure);
     link.port->SetOpen(true);
 
     // Moving the open link fails after the old port has been closed.
@@ -406,18 +450,66 @@ void ComPortTest::refusedWriteRaisesAndKeepsLinkOpen() {
 
 void ComPortTest::triggerCallsOpenClosedLink() {
     Link link;
-    link.device->setOpenFailure("COM1", OpenError::NotFound);
-    QCOMPARE(ErrorOf([&] { link.port->AddStatusTrigger(ComPort::kStatusTrigger); }),
-             std::string("ie_BadId - Specified comport doesn't exist"));
-
-    link.device->clearOpenFailure("COM1");
     const std::uint16_t handle = link.port->AddStatusTrigger(ComPort::kStatusTrigger);
-    QCOMPARE(handle, std::uint16_t{1});  // the failed add made no trigger
+    QCOMPARE(handle, std::uint16_t{1});
     QVERIFY(link.port->Open());
 
     link.port->SetOpen(false);
     link.port->SetStatusTrigger(handle, kMask, true);
     QVERIFY(link.port->Open());
+}
+
+// A port that will not open costs no trigger: it is added all the same, arming it raises the open
+// error, and it watches from the first open that succeeds, with the lines of that open.
+void ComPortTest::triggerOutlivesAPortThatWillNotOpen() {
+    Link link;
+    link.device->setOpenFailure("COM1", OpenError::NotFound);
+
+    std::uint16_t handle = 0;
+    QCOMPARE(ErrorOf([&] { handle = link.port->AddStatusTrigger(ComPort::kStatusTrigger); }),
+             std::string());
+    QCOMPARE(handle, std::uint16_t{1});
+    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, true); }),
+             std::string("ie_BadId - Specified comport doesn't exist\nNo such device: COM1"));
+    QVERIFY(!link.port->Open());
+
+    link.device->clearOpenFailure("COM1");
+    link.device->setModemStatus(kCtsDropped);
+    link.port->PutBlock("X", 1);
+    DeliverPending();
+    QVERIFY(link.reports.empty());  // the reference is this open's
+
+    link.device->setModemStatus(kAtRest);
+    DeliverPending();
+    QCOMPARE(link.reports, (std::vector<std::uint16_t>{handle}));
+}
+
+// Arming while the port will not open replaces the reference of an earlier arming: the open that
+// finally succeeds takes it afresh, so lines that moved meanwhile do not report.
+void ComPortTest::armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+    link.port->SetOpen(false);
+    link.device->setOpenFailure("COM1", OpenError::Busy);
+
+    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, true); }),
+             std::string("ie_Open - device already open"));
+    link.device->clearOpenFailure("COM1");
+    link.device->setModemStatus(kCtsDropped);
+    link.port->SetOpen(true);
+    DeliverPending();
+    QVERIFY(link.reports.empty());
+
+    // Disarming is kept the same way: nothing reports after the open.
+    link.port->SetOpen(false);
+    link.device->setOpenFailure("COM1", OpenError::Busy);
+    QVERIFY(!ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, false); }).empty());
+    link.device->clearOpenFailure("COM1");
+    link.port->SetOpen(true);
+    link.device->setModemStatus(kAtRest);
+    DeliverPending();
+    QVERIFY(link.reports.empty());
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)

@@ -1,70 +1,119 @@
 // The port on Qt SerialPort against pseudo-terminals: the test holds the master side, the port
 // opens the slave side as if it were the receiver's serial port.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <climits>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Exception.h"
+#include "core/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
 #include "serial/QtSerialDevice.h"
+#include "tools/Pty.h"
 
 using serial::ComPort;
 using serial::QtSerialDevice;
+using testing::Pty;
 
 namespace {
 
-class Pty {
+// Takes capabilities out of this thread's effective set while it lives, so that root meets the
+// refusals an ordinary user meets (root passes TIOCEXCL and file modes). Nothing to do for an
+// ordinary user.
+class WithoutCapabilities {
 public:
-    Pty() {
-        char name[PATH_MAX] = {};
-        int slave = -1;
-        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
-        ::close(slave);  // the port opens it by name, as it would a real device
-        ::fcntl(master_, F_SETFL, O_NONBLOCK);
-        slavePath_ = name;
-    }
-    ~Pty() { hangUp(); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    bool ok() const { return master_ >= 0; }
-    const std::string& slavePath() const { return slavePath_; }
-
-    // What the "receiver" got, waiting up to a second for `expected` bytes. Only the system is
-    // waited on here, never the event loop: bytes still queued inside the port would not come.
-    QByteArray receive(qsizetype expected) {
-        QByteArray received;
-        char buffer[256];
-        while (received.size() < expected) {
-            pollfd watch{master_, POLLIN, 0};
-            if (::poll(&watch, 1, 1000) <= 0) break;
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            received.append(buffer, got);
+    explicit WithoutCapabilities(std::vector<int> capabilities) {
+        if (::geteuid() != 0) return;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            ok_ = false;
+            return;
         }
-        return received;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (const int capability : capabilities) {
+            reduced[capability / 32].effective &= ~(1u << (capability % 32));
+        }
+        ok_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+        dropped_ = ok_;
     }
+    ~WithoutCapabilities() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutCapabilities(const WithoutCapabilities&) = delete;
+    WithoutCapabilities& operator=(const WithoutCapabilities&) = delete;
 
-    // Like pulling the adapter out.
-    void hangUp() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
+    bool ok() const { return ok_; }
 
 private:
-    int master_ = -1;
-    std::string slavePath_;
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool ok_ = true;
+    bool dropped_ = false;
+};
+
+// Another program holding a port the way Qt SerialPort does it: a lock file naming a live
+// process and its program.
+class LockingProgram {
+public:
+    explicit LockingProgram(const std::string& device) {
+        // Qt takes a lock for stale unless the program it names runs, so wait for the exec: it
+        // closes the pipe's writing end.
+        int started[2];
+        if (::pipe2(started, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(started[1]);
+        char ignored;
+        while (pid_ > 0 && ::read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        ::close(started[0]);
+        std::string name = device.substr(std::string("/dev/").size());
+        std::replace(name.begin(), name.end(), '/', '_');
+        lockFile_ = "/var/lock/LCK.." + name;
+        std::ofstream(lockFile_) << pid_ << "\nsleep\n\n";
+    }
+    ~LockingProgram() {
+        std::error_code ignored;
+        if (!lockFile_.empty()) std::filesystem::remove(lockFile_, ignored);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LockingProgram(const LockingProgram&) = delete;
+    LockingProgram& operator=(const LockingProgram&) = delete;
+
+    bool ok() const { return Program() == "sleep" && std::filesystem::exists(lockFile_); }
+    pid_t pid() const { return pid_; }
+
+private:
+    std::string Program() const {
+        std::string program;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid_) + "/comm"), program);
+        return program;
+    }
+
+    pid_t pid_ = -1;
+    std::string lockFile_;
 };
 
 std::string ErrorOf(const std::function<void()>& action) {
@@ -87,7 +136,8 @@ private slots:
     void initTestCase();
     void bytesReachTheDriverBeforePutBlockReturns();
     void secondOpenOfOneDeviceIsBusy();
-    void missingDeviceIsBadId();
+    void openFailureSaysWhatToDo_data();
+    void openFailureSaysWhatToDo();
     void unpluggedDeviceGivesOneErrorThenReopens_data();
     void unpluggedDeviceGivesOneErrorThenReopens();
     void deviceWithoutModemLinesNeverReports();
@@ -136,7 +186,8 @@ void PtyLinkTest::secondOpenOfOneDeviceIsBusy() {
     // The same device by its own name: the link must not hide that it is taken.
     ComPort second(std::make_unique<QtSerialDevice>(),
                    [&](std::uint16_t) { return pty.slavePath(); });
-    QCOMPARE(ErrorOf([&] { second.SetOpen(true); }), std::string("ie_Open - device already open"));
+    const std::string error = ErrorOf([&] { second.SetOpen(true); });
+    QVERIFY2(error.starts_with("ie_Open - device already open"), error.c_str());
     QVERIFY(!second.Open());
 
     first.SetOpen(false);
@@ -144,12 +195,81 @@ void PtyLinkTest::secondOpenOfOneDeviceIsBusy() {
     QVERIFY(second.Open());
 }
 
-void PtyLinkTest::missingDeviceIsBadId() {
-    const std::string missing = config_.filePath("no-such-device").toStdString();
-    ComPort port(std::make_unique<QtSerialDevice>(), [&](std::uint16_t) { return missing; });
+enum class Trouble { Missing, MissingBehindLink, HeldExclusively, LockedByProgram, NoPermission };
+Q_DECLARE_METATYPE(Trouble)
 
-    QCOMPARE(ErrorOf([&] { port.PutBlock("X", 1); }),
-             std::string("ie_BadId - Specified comport doesn't exist"));
+// Qt SerialPort folds a held device, another program's lock and a refused permission into one
+// error; the user needs each told apart, with what to do about it.
+void PtyLinkTest::openFailureSaysWhatToDo_data() {
+    QTest::addColumn<Trouble>("trouble");
+
+    QTest::newRow("no such device") << Trouble::Missing;
+    QTest::newRow("port entry pointing nowhere") << Trouble::MissingBehindLink;
+    QTest::newRow("held open exclusively") << Trouble::HeldExclusively;
+    QTest::newRow("locked by another program") << Trouble::LockedByProgram;
+    QTest::newRow("no permission") << Trouble::NoPermission;
+}
+
+void PtyLinkTest::openFailureSaysWhatToDo() {
+    QFETCH(Trouble, trouble);
+    Pty pty;
+    QVERIFY(pty.ok());
+    const std::string device = pty.slavePath();
+    std::string path = device;
+    std::string expected;
+    std::unique_ptr<WithoutCapabilities> ordinaryUser;
+    std::unique_ptr<LockingProgram> holder;
+    struct Descriptor {
+        ~Descriptor() {
+            if (number >= 0) ::close(number);
+        }
+        int number = -1;
+    } held;
+
+    switch (trouble) {
+        case Trouble::Missing:
+            path = config_.filePath("no-such-device").toStdString();
+            expected = "ie_BadId - Specified comport doesn't exist\nNo such device: " + path;
+            break;
+        case Trouble::MissingBehindLink: {
+            const std::string unplugged = config_.filePath("unplugged-adapter").toStdString();
+            linkPort(9, unplugged);
+            path = serial::DevicePathForPort(9);
+            expected = "ie_BadId - Specified comport doesn't exist\nNo such device: " + unplugged +
+                       " (named by " + path + ")";
+            break;
+        }
+        case Trouble::HeldExclusively:
+            held.number = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+            QVERIFY(held.number >= 0);
+            QCOMPARE(::ioctl(held.number, TIOCEXCL), 0);
+            ordinaryUser = std::make_unique<WithoutCapabilities>(std::vector{CAP_SYS_ADMIN});
+            expected = "ie_Open - device already open";
+            break;
+        case Trouble::LockedByProgram:
+            holder = std::make_unique<LockingProgram>(device);
+            if (!holder->ok()) QSKIP("cannot write a lock file in /var/lock");
+            expected = "ie_Open - device already open\n" + device + " is held by sleep (PID " +
+                       std::to_string(holder->pid()) + ")";
+            break;
+        case Trouble::NoPermission: {
+            QCOMPARE(::chmod(device.c_str(), 0), 0);
+            ordinaryUser = std::make_unique<WithoutCapabilities>(
+                std::vector{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+            struct stat info {};
+            QCOMPARE(::stat(device.c_str(), &info), 0);
+            const std::string group = ::getgrgid(info.st_gid)->gr_name;
+            expected = "No permission to open " + device + "\nJoin its group " + group +
+                       ": sudo usermod -aG " + group + " $USER, then log out and in";
+            break;
+        }
+    }
+    if (ordinaryUser && !ordinaryUser->ok()) QSKIP("cannot give up root's privileges here");
+    ComPort port(std::make_unique<QtSerialDevice>(), [&](std::uint16_t) { return path; });
+
+    // Every attempt says the same.
+    QCOMPARE(ErrorOf([&] { port.PutBlock("X", 1); }), expected);
+    QCOMPARE(ErrorOf([&] { port.SetOpen(true); }), expected);
     QVERIFY(!port.Open());
 }
 
@@ -196,8 +316,9 @@ void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens() {
 void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
     Pty pty;
     QVERIFY(pty.ok());
-    ComPort port(std::make_unique<QtSerialDevice>(),
-                 [&](std::uint16_t) { return pty.slavePath(); });
+    auto owned = std::make_unique<QtSerialDevice>();
+    const QtSerialDevice* device = owned.get();
+    ComPort port(std::move(owned), [&](std::uint16_t) { return pty.slavePath(); });
     int reports = 0;
     port.OnTriggerStatus = [&](ComPort*, std::uint16_t) { ++reports; };
 
@@ -210,6 +331,8 @@ void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
 
     QCOMPARE(reports, 0);
     QVERIFY(port.Open());
+    // Nothing to watch: the watcher has ended by itself.
+    QTRY_COMPARE(device->lineWatch(), serial::LineWatcher::Mode::Stopped);
 }
 
 QTEST_GUILESS_MAIN(PtyLinkTest)

@@ -1,0 +1,132 @@
+#include "controls/SignalClose.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+
+#include "controls/Application.h"
+#include "controls/Form.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace controls {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previousActions[std::size(kSignals)];
+volatile sig_atomic_t writeSocket = -1;
+
+// Async-signal-safe: one write, errno kept for the code it interrupted.
+void OnSignal(int number) {
+    const int saved = errno;
+    const char byte = static_cast<char>(number);
+    if (writeSocket >= 0) {
+        const ssize_t written = ::write(writeSocket, &byte, 1);
+        (void)written;  // a full socket already holds a request to close
+    }
+    errno = saved;
+}
+#endif
+
+// While the main window is not up yet, a request to close it is tried again this often.
+constexpr int kRetryMs = 100;
+
+}  // namespace
+
+TSignalClose::TSignalClose() {
+#ifdef Q_OS_UNIX
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets_) != 0) {
+        std::perror("socketpair");
+        return;
+    }
+    // Neither end blocks: the handler must never wait, and Receive reads until nothing is left.
+    for (int socket : sockets_) ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+    notifier_ = new QSocketNotifier(sockets_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TSignalClose::Receive);
+    writeSocket = sockets_[0];
+
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the interrupted call goes on; the GUI thread does the work
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &action, &previousActions[i]);
+#endif
+}
+
+TSignalClose::~TSignalClose() {
+#ifdef Q_OS_UNIX
+    if (notifier_) {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &previousActions[i], nullptr);
+    }
+    writeSocket = -1;
+    for (int socket : sockets_)
+        if (socket >= 0) ::close(socket);
+#endif
+}
+
+void TSignalClose::Receive() {
+#ifdef Q_OS_UNIX
+    char bytes[16];
+    while (::read(sockets_[1], bytes, sizeof bytes) > 0) {
+    }
+#endif
+    if (closing_) {
+        // Asked again while the close is still under way (a test's box is open): end now.
+        QCoreApplication::exit(0);
+        return;
+    }
+    CloseMainForm();
+}
+
+void TSignalClose::CloseMainForm() {
+    TForm* const form = Application().MainForm();
+    if (!form) {
+        // No window to close (an error box of the entry sequence is open): just end.
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (!form->isVisible()) {
+        // Still being created or shown: closing it now would run OnClose in the middle of
+        // OnCreate or OnShow. Run shows it and starts the event loop straight after.
+        if (!pending_) {
+            pending_ = true;
+            QTimer::singleShot(kRetryMs, this, [this] {
+                pending_ = false;
+                CloseMainForm();
+            });
+        }
+        return;
+    }
+
+    closing_ = true;
+    const TApplication::DialogHook previous = Application().GetDialogHook();
+    Application().SetDialogHook(
+        [previous](const QString& title, const QString& text, TMsgDlgType type) {
+            if (previous) {
+                previous(title, text, type);
+                return;
+            }
+            std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
+                         text.toLocal8Bit().constData());
+        });
+    const bool closed = form->close();  // runs OnClose; a close that succeeds ends the loop
+    Application().SetDialogHook(previous);
+    closing_ = false;
+    // OnClose failed (its error is out) and the window stayed: the signal ends the program all
+    // the same.
+    if (!closed) QCoreApplication::exit(0);
+}
+
+}  // namespace controls

@@ -1,0 +1,293 @@
+// The program ends by signal, and cannot write its settings: started as a user would start it,
+// with every port a pseudo-terminal that this test holds, so no real serial device is touched.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
+
+// What the panel sends at a first start: 145.312 MHz, LSB, 3 KHz (the stored Mode 0 differs
+// from the window's USB).
+const QByteArray kFirstCommand = "K00145312000000000\r\n";
+
+// A settings file as an earlier run left it.
+const QByteArray kEarlierSettings =
+    "[Startup]\nFrequency=7.1\nMode=3\nFilter=0\nAGC=0\nNB=0\nATT=0\n\n"
+    "[Form%20Positions]\nForm1.Top=50\nForm1.Left=50\n";
+const QByteArray kEarlierCommand = "K00007100000030000\r\n";  // 7.1 MHz, CW, 3 KHz
+
+// The master side of a pseudo-terminal; the panel opens the slave by name as its serial port.
+class Pty {
+public:
+    Pty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        slave_ = QString::fromLocal8Bit(::ptsname(master_));
+    }
+    ~Pty() {
+        if (master_ >= 0) ::close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    const QString& Slave() const { return slave_; }
+
+    // Up to `count` bytes, waiting at most `ms` for them (the panel sends within FormCreate).
+    QByteArray Receive(qsizetype count, int ms) {
+        QByteArray bytes;
+        QDeadlineTimer deadline(ms);
+        while (bytes.size() < count && !deadline.hasExpired()) {
+            pollfd watch{master_, POLLIN, 0};
+            const int ready = ::poll(&watch, 1, int(deadline.remainingTime()));
+            if (ready <= 0 || !(watch.revents & POLLIN)) break;
+            char buffer[64];
+            const ssize_t got = ::read(master_, buffer, size_t(std::min<qsizetype>(64, count - bytes.size())));
+            if (got <= 0) break;
+            bytes.append(buffer, got);
+        }
+        return bytes;
+    }
+
+private:
+    int master_ = -1;
+    QString slave_;
+};
+
+// A settings folder below `home` for XDG_CONFIG_HOME, with ports 1 to 14 all naming the pty.
+bool MakeConfig(const QString& home, const Pty& pty) {
+    const QString ports = home + "/Kavro Programs/Quarnel/ports";
+    if (!QDir().mkpath(ports)) return false;
+    for (int n = 1; n <= 14; ++n)
+        if (!QFile::link(pty.Slave(), ports + "/com" + QString::number(n))) return false;
+    return true;
+}
+
+QByteArray Bytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Whether the process holds the device open, from its /proc entry.
+bool HoldsOpen(qint64 pid, const QString& device) {
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == device) return true;
+    return false;
+}
+
+// The program, started on the settings folder `home`; `asUser` runs it under setpriv.
+class Panel {
+public:
+    Panel(const QString& home, const QStringList& asUser = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", home);
+        process_.setProcessEnvironment(environment);
+        output_.setFileTemplate(QDir::tempPath() + "/quarnel-output-XXXXXX");
+        output_.open();
+        process_.setStandardOutputFile(output_.fileName());
+        process_.setStandardErrorFile(output_.fileName());
+        if (asUser.isEmpty()) {
+            process_.start(kProgram, {});
+        } else {
+            process_.start("setpriv", asUser + QStringList{kProgram});
+        }
+    }
+    ~Panel() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // Up: it holds the port open and has sent what its start sends.
+    bool WaitUp(Pty& pty, const QByteArray& firstCommand) {
+        if (!process_.waitForStarted()) return false;
+        const qint64 pid = process_.processId();
+        if (!QTest::qWaitFor([&] { return HoldsOpen(pid, pty.Slave()); }, 30000)) return false;
+        return pty.Receive(firstCommand.size(), 30000) == firstCommand;
+    }
+    void Signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // True when it ended by itself with exit code 0.
+    bool EndsWithZero() {
+        return process_.waitForFinished(60000) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == 0;
+    }
+    QByteArray Output() { return Bytes(output_.fileName()); }
+
+private:
+    QProcess process_;
+    QTemporaryFile output_;
+};
+
+// A lock file as a crashed program leaves it: it names a process that is gone.
+bool LeaveLockOfDeadProcess(const QString& lockFile) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(lockFile);
+        ::_exit(lock.lock() ? 0 : 1);  // ends without unlocking
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0 && QFileInfo::exists(lockFile);
+}
+
+}  // namespace
+
+class TestShutdown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram));
+    }
+
+    // Each signal closes the main window the normal way: the settings are written, exit code 0.
+    // A lock left by a crashed run does not hold the close up.
+    void signalClosesNormally_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("staleLock");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, stale lock") << int(SIGTERM) << true;
+    }
+    void signalClosesNormally() {
+        QFETCH(int, number);
+        QFETCH(bool, staleLock);
+        Pty pty;
+        QTemporaryDir home;
+        QVERIFY(!pty.Slave().isEmpty() && home.isValid());
+        QVERIFY(MakeConfig(home.path(), pty));
+        const QString file = home.path() + "/Kavro Programs/Quarnel.conf";
+        if (staleLock) QVERIFY(LeaveLockOfDeadProcess(file + ".lock"));
+
+        Panel panel(home.path());
+        QVERIFY2(panel.WaitUp(pty, kFirstCommand), panel.Output().constData());
+        panel.Signal(number);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+
+        // Written by FormClose: the first start's values.
+        QSettings stored(file, QSettings::IniFormat);
+        QCOMPARE(stored.value("Startup/Frequency"), QVariant("145.312"));
+        QCOMPARE(stored.value("Startup/Mode"), QVariant("0"));
+        QCOMPARE(stored.value("Startup/ATT"), QVariant("0"));
+        QCOMPARE(stored.value("Form Positions/Form1.Top"), QVariant("50"));
+        QVERIFY(!QFileInfo::exists(file + ".lock"));
+    }
+
+    // A settings folder the user may read but not write: the close reports the failed write,
+    // the program ends all the same and the earlier file stays as it was.
+    void readOnlySettingsFolder() {
+        QStringList asUser;
+        uid_t uid = ::geteuid();
+        gid_t gid = ::getegid();
+        if (uid == 0) {
+            // Root writes anyway: run the program as "nobody".
+            const passwd* nobody = ::getpwnam("nobody");
+            const group* nogroup = ::getgrnam("nogroup");
+            if (!nobody || !nogroup) QSKIP("no user nobody or group nogroup to run the program as");
+            if (QStandardPaths::findExecutable("setpriv").isEmpty())
+                QSKIP("setpriv (util-linux) is missing: cannot run the program unprivileged");
+            uid = nobody->pw_uid;
+            gid = nogroup->gr_gid;
+            asUser = {"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+            QProcess probe;
+            probe.start("setpriv", asUser + QStringList{"test", "-x", kProgram});
+            if (!probe.waitForFinished() || probe.exitCode() != 0)
+                QSKIP("the program's build folder is out of reach of the user nobody");
+        }
+
+        Pty pty;
+        QTemporaryDir home;
+        QVERIFY(!pty.Slave().isEmpty() && home.isValid());
+        QVERIFY(MakeConfig(home.path(), pty));
+        const QString folder = home.path() + "/Kavro Programs";
+        const QString file = folder + "/Quarnel.conf";
+        QVERIFY(WriteBytes(file, kEarlierSettings));
+        for (const QString& path : {home.path(), folder, folder + "/Quarnel",
+                                    folder + "/Quarnel/ports", file, pty.Slave()})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+        QVERIFY(QFile(folder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+
+        Panel panel(home.path(), asUser);
+        QVERIFY2(panel.WaitUp(pty, kEarlierCommand), panel.Output().constData());
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+        QVERIFY2(panel.Output().contains("Failed to set data for 'Frequency'"),
+                 panel.Output().constData());
+        QCOMPARE(Bytes(file), kEarlierSettings);
+        QVERIFY(QFile(folder).setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                             QFile::ExeOwner));
+    }
+
+    // A full file system: the close reports the failed write, ends, and the earlier file stays.
+    void fullFileSystem() {
+        if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+        Pty pty;
+        QTemporaryDir base;
+        QVERIFY(!pty.Slave().isEmpty() && base.isValid());
+        const QString home = base.path() + "/small";
+        QVERIFY(QDir().mkpath(home));
+        if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QString("mounting a tmpfs was refused: %1").arg(strerror(errno))));
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(home)};
+        QVERIFY(MakeConfig(home, pty));
+        const QString folder = home + "/Kavro Programs";
+        const QString file = folder + "/Quarnel.conf";
+        QVERIFY(WriteBytes(file, kEarlierSettings));
+
+        // Filled up in pages, then one page given back: room for the lock file, none for the
+        // new settings file.
+        QStringList fillers;
+        for (qint64 written = 4096; written == 4096;) {
+            QVERIFY(fillers.size() < 100);
+            fillers << home + QString("/filler%1").arg(fillers.size());
+            QFile f(fillers.back());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            written = f.write(QByteArray(4096, 'f'));
+        }
+        QVERIFY(QFile::remove(fillers.takeFirst()));
+        QProcess::execute("sh", {"-c", "df -k " + home + "; ls -la " + home + " '" + folder + "'"});
+
+        Panel panel(home);
+        QVERIFY2(panel.WaitUp(pty, kEarlierCommand), panel.Output().constData());
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+        qDebug() << Bytes(file);
+        QProcess::execute("sh", {"-c", "df -k " + home + "; ls -la " + home + " '" + folder + "'"});
+        QVERIFY2(panel.Output().contains("Failed to set data for 'Frequency'"),
+                 panel.Output().constData());
+        QCOMPARE(Bytes(file), kEarlierSettings);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShutdown)
+#include "tst_shutdown.moc"

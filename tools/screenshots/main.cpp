@@ -1,0 +1,94 @@
+// Renders the README's pictures: the main window, the setup window and the About box, made by
+// the panel's own code and grabbed with QWidget::grab(). Run under a display (tools/render-
+// screenshots uses Xvfb).
+//   quarnel-screenshots <folder>   writes quarnel-main.png, quarnel-setup.png, quarnel-about.png
+//
+// The panel runs on a throwaway settings folder whose fourteen ports all name one
+// pseudo-terminal, so it opens no serial device of the machine and finds no stored settings.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+#include "Quarnel_1.h"
+#include "Quarnel_2.h"
+#include "controls/Application.h"
+
+namespace {
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "quarnel-screenshots: %s\n", qPrintable(message));
+    return 1;
+}
+
+// The window as the panel draws it, after the events that lay it out and paint it.
+bool Save(QWidget* widget, const QString& path) {
+    QApplication::processEvents();
+    const QPixmap picture = widget->grab();
+    if (picture.isNull() || !picture.save(path, "PNG")) return false;
+    std::printf("%s  %dx%d\n", qPrintable(path), picture.width(), picture.height());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) return Fail("usage: quarnel-screenshots <folder>");
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+
+    QTemporaryDir config;
+    if (!config.isValid()) return Fail("cannot make a settings folder");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return Fail("cannot open a pseudo-terminal");
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const QString ports = config.path() + "/Kavro Programs/Quarnel/ports";
+    if (!QDir().mkpath(ports)) return Fail("cannot make " + ports);
+    for (int n = 1; n <= 14; ++n) {
+        if (!QFile::link(terminal, ports + "/com" + QString::number(n)))
+            return Fail("cannot link port " + QString::number(n));
+    }
+    // Before anything reads it: the panel's settings and ports come from here only.
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
+
+    QApplication toolkit(argc, argv);
+    QStringList errors;
+    controls::Application().SetDialogHook(
+        [&](const QString&, const QString& text, controls::TMsgDlgType) { errors << text; });
+    controls::Application().CreateForm(Quarnel);
+    controls::Application().CreateForm(Quarnel2);
+    Quarnel->SetVisible(true);
+    if (!errors.isEmpty()) return Fail("the panel reported: " + errors.join("; "));
+    controls::Application().SetDialogHook({});  // the About box is a real one
+
+    int status = 0;
+    QTimer::singleShot(300, [&] {
+        if (!Save(Quarnel, folder + "/quarnel-main.png")) status = 1;
+        Quarnel->Setup1Click(nullptr);
+        QTimer::singleShot(300, [&] {
+            if (!Save(Quarnel2, folder + "/quarnel-setup.png")) status = 1;
+            Quarnel2->SetVisible(false);
+            // The About box is modal: grab it from inside its own event loop, then close it.
+            QTimer::singleShot(300, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box || !Save(box, folder + "/quarnel-about.png")) status = 1;
+                if (box) box->close();
+            });
+            Quarnel->About1Click(nullptr);
+            toolkit.quit();
+        });
+    });
+    toolkit.exec();
+    controls::Application().DestroyForms();
+    ::close(master);
+    if (status != 0) return Fail("a picture could not be made");
+    return 0;
+}
