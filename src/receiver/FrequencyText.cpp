@@ -131,9 +131,13 @@ std::string FormatFrequencyText(std::int32_t hz)
 {
     const std::int64_t rounded = RoundToTenHz(hz);
     const std::int64_t tens = (rounded < 0 ? -rounded : rounded) / 10;  // units of 0.00001 MHz
-    std::string fraction = core::IntToStr(tens % 100000);
-    fraction.insert(0, 5 - fraction.size(), '0');
-    return (rounded < 0 ? "-" : "") + core::IntToStr(tens / 100000) + "." + fraction;
+    const std::string fraction = core::IntToStr(tens % 100000);
+    std::string text = rounded < 0 ? "-" : "";
+    text += core::IntToStr(tens / 100000);
+    text += '.';
+    text.append(5 - fraction.size(), '0');
+    text += fraction;
+    return text;
 }
 
 }  // namespace receiver

@@ -221,7 +221,11 @@ bool FileHoldsStore(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return true;  // cannot tell: taken as written
     const QByteArray bytes = f.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) return false;  // QSettings ends every line
+    // QSettings does not read an empty file again (it compares the time only of a file that
+    // was not empty), and writes one only for an empty store: a write cut short at its first
+    // byte is told here.
+    if (bytes.isEmpty()) return store->allKeys().isEmpty();
+    if (!bytes.endsWith('\n')) return false;  // QSettings ends every line
     const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
     if (!f.setFileTime(written.addSecs(-2), QFileDevice::FileModificationTime)) return true;  // likewise
     f.close();
