@@ -26,7 +26,7 @@ inline char* toString(const std::string_view& text)
 
 namespace testing {
 
-// The message of the core::Exception that `action` raises, or "<no exception>".
+// The message of the core::Exception that `action` raises, or "" when it raises none.
 template <typename Action>
 std::string ErrorOf(Action&& action)
 {
@@ -35,7 +35,7 @@ std::string ErrorOf(Action&& action)
     } catch (const core::Exception& error) {
         return error.Message();
     }
-    return "<no exception>";
+    return {};
 }
 
 }  // namespace testing

@@ -71,9 +71,8 @@ void ReceiverTest::frequencyDigits()
 
 void ReceiverTest::frequencyDigits_refusesNegative()
 {
-    QVERIFY(testing::ErrorOf([] { FrequencyDigits(-1); }) != "<no exception>");
-    QVERIFY(testing::ErrorOf([] { FrequencyCommand(INT32_MIN, "USB", "3KHz"); }) !=
-            "<no exception>");
+    QVERIFY(!testing::ErrorOf([] { FrequencyDigits(-1); }).empty());
+    QVERIFY(!testing::ErrorOf([] { FrequencyCommand(INT32_MIN, "USB", "3KHz"); }).empty());
 }
 
 void ReceiverTest::modeCode_data()

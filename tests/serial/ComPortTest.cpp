@@ -61,14 +61,7 @@ void DeliverPending() {
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const core::Exception& error) {
-        return error.Message();
-    }
-    return {};
-}
+using testing::ErrorOf;
 
 }  // namespace
 

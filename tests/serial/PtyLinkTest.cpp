@@ -116,14 +116,7 @@ private:
     std::string lockFile_;
 };
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const core::Exception& error) {
-        return error.Message();
-    }
-    return {};
-}
+using testing::ErrorOf;
 
 const QByteArray kFrequencyCommand("K00145000000050100\r\n");
 
