@@ -18,24 +18,23 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view text, std::string_view detail)
-{
+[[noreturn]] void Fail(const char* what, std::string_view text, std::string_view detail) {
     std::fprintf(stderr, "%s\n  text:   [%.*s]\n  detail: [%.*s]\n", what, int(text.size()),
                  text.data(), int(detail.size()), detail.data());
     std::abort();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool OneOf(std::string_view field, std::initializer_list<std::string_view> codes)
-{
+bool OneOf(std::string_view field, std::initializer_list<std::string_view> codes) {
     for (std::string_view code : codes)
         if (field == code) return true;
     return false;
 }
 
-bool HasCommandShape(std::string_view c)
-{
+bool HasCommandShape(std::string_view c) {
     if (c.size() != 20 || !c.starts_with("K0") || !c.ends_with("00\r\n")) return false;
     for (std::size_t i = 2; i < 12; ++i)
         if (!IsDigit(c[i])) return false;
@@ -45,8 +44,7 @@ bool HasCommandShape(std::string_view c)
 
 // Whole Hz of "d{1,4}" or "d{0,4}.d{0,6}" (a digit somewhere), by integer arithmetic only;
 // nothing for any other text.
-std::optional<std::int64_t> PlainHz(std::string_view t)
-{
+std::optional<std::int64_t> PlainHz(std::string_view t) {
     const std::size_t point = t.find('.');
     const std::string_view whole = t.substr(0, point);
     const std::string_view fraction =
@@ -70,8 +68,7 @@ std::optional<std::int64_t> PlainHz(std::string_view t)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     receiver::Frequency frequency;
@@ -79,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frequency = receiver::ConvertFrequency(text);
     } catch (const core::Exception& e) {
         const std::string quoted = "'" + text + "' is not a";
-        if (!e.Message().starts_with(quoted)) Fail("refused with a foreign message", text, e.Message());
+        if (!e.Message().starts_with(quoted))
+            Fail("refused with a foreign message", text, e.Message());
         if (const auto plain = PlainHz(text); plain && *plain <= receiver::kMaxHz)
             Fail("plain decimal text refused", text, e.Message());
         return 0;
@@ -111,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (frequency.hz <= receiver::kMaxHz - 4) {
         const std::string shown = receiver::FormatFrequencyText(frequency.hz);
         const std::int32_t back = receiver::ConvertFrequency(shown).hz;
-        if (back != receiver::RoundToTenHz(frequency.hz)) Fail("step text reads back wrong", text, shown);
+        if (back != receiver::RoundToTenHz(frequency.hz))
+            Fail("step text reads back wrong", text, shown);
     }
     return 0;
 }

@@ -25,35 +25,33 @@ namespace {
 
 constexpr const char* kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
 constexpr const char* kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
-constexpr const char* kStartupNames[] = {"Frequency",   "Mode",       "Filter",    "AGC",
-                                         "NB",          "ATT",        "Volume Step",
-                                         "Freq. Step",  "Com. Port",  "Click Tune"};
+constexpr const char* kStartupNames[] = {"Frequency", "Mode",      "Filter",      "AGC",
+                                         "NB",        "ATT",       "Volume Step", "Freq. Step",
+                                         "Com. Port", "Click Tune"};
 constexpr const char* kPositionNames[] = {"Form1.Top", "Form1.Left", "Form2.Top", "Form2.Left"};
 
 QString settingsFile;
 long generation = 0;
 
-[[noreturn]] void Fail(const std::string& what, const std::string& detail)
-{
+[[noreturn]] void Fail(const std::string& what, const std::string& detail) {
     std::fprintf(stderr, "%s\n  detail: [%s]\n", what.c_str(), detail.c_str());
     std::abort();
 }
 
 // The value's text, or nothing when the read raised the one error it may raise.
-std::optional<std::string> Read(settings::TRegistry& registry, const std::string& name)
-{
+std::optional<std::string> Read(settings::TRegistry& registry, const std::string& name) {
     try {
         return registry.ReadString(name);
     } catch (const core::Exception& e) {
-        if (e.Message() != "Invalid data type for '" + name + "'") Fail("foreign error", e.Message());
+        if (e.Message() != "Invalid data type for '" + name + "'")
+            Fail("foreign error", e.Message());
         return std::nullopt;
     }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A folder of its own, set before the first QSettings reads the paths.
     char folder[] = "/tmp/quarnel-fuzz-XXXXXX";
     if (!mkdtemp(folder)) Fail("no temporary folder", folder);
@@ -63,8 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     {
         QFile file(settingsFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("cannot write", "");

@@ -17,15 +17,13 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view text, long long got)
-{
+[[noreturn]] void Fail(const char* what, std::string_view text, long long got) {
     std::fprintf(stderr, "%s\n  text: [%.*s]\n  got:  %lld\n", what, int(text.size()), text.data(),
                  got);
     std::abort();
 }
 
-int Digit(char c, int base)
-{
+int Digit(char c, int base) {
     int value = 99;
     if (c >= '0' && c <= '9') value = c - '0';
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
@@ -34,8 +32,7 @@ int Digit(char c, int base)
 }
 
 // The reference: the digits are checked first, then their value is taken with 128 bits.
-std::optional<int> Reference(std::string_view t)
-{
+std::optional<int> Reference(std::string_view t) {
     std::size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
     t.remove_prefix(i);
@@ -64,8 +61,7 @@ std::optional<int> Reference(std::string_view t)
     return int(value);
 }
 
-void Check(const std::string& text)
-{
+void Check(const std::string& text) {
     const std::optional<int> expected = Reference(text);
     // Two defaults tell "the default came back" from "the text holds the default".
     const int a = core::StrToIntDef(text, 17);
@@ -91,20 +87,21 @@ void Check(const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Check(std::string(reinterpret_cast<const char*>(data), size));
 
     if (size >= 9) {
         std::int64_t number = 0;
         std::memcpy(&number, data, sizeof number);
         const unsigned shape = data[8];
-        std::string text(shape & 3, ' ');               // blanks
-        if (number < 0) text += '-';
-        else if (shape & 4) text += '+';
-        text.append((shape >> 3) & 7, '0');              // zeros
-        const std::uint64_t magnitude =
-            number < 0 ? ~static_cast<std::uint64_t>(number) + 1 : static_cast<std::uint64_t>(number);
+        std::string text(shape & 3, ' ');  // blanks
+        if (number < 0)
+            text += '-';
+        else if (shape & 4)
+            text += '+';
+        text.append((shape >> 3) & 7, '0');  // zeros
+        const std::uint64_t magnitude = number < 0 ? ~static_cast<std::uint64_t>(number) + 1
+                                                   : static_cast<std::uint64_t>(number);
         text += std::to_string(magnitude);
         const int got = core::StrToIntDef(text, 17);
         const bool fits = number >= INT32_MIN && number <= INT32_MAX;

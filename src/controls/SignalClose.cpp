@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #endif
 
 namespace controls {
@@ -45,12 +46,15 @@ constexpr int kRetryMs = 100;
 
 TSignalClose::TSignalClose() {
 #ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets_) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets_) != 0) {
         std::perror("socketpair");
         return;
     }
     // Neither end blocks: the handler must never wait, and Receive reads until nothing is left.
-    for (int socket : sockets_) ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+    for (int socket : sockets_) {
+        ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+    }
     notifier_ = new QSocketNotifier(sockets_[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TSignalClose::Receive);
     writeSocket = sockets_[0];

@@ -1,6 +1,5 @@
 #include "settings/Registry.h"
 
-#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -78,60 +77,22 @@ bool IsValueName(const QString& name) {
 
 #ifdef QUARNEL_SETTINGS_FILE
 
-// A value as bytes that are equal exactly when QSettings writes the values alike. QSettings does
-// not read every value back in the form it had: numbers and booleans are written as their text
-// and read back as a string; a list with an element that needs its "@String(...)" form (a NUL,
-// say) comes back as a QVariantList instead of a QStringList; and QVariant's own == fails on a
-// NaN. Such values come from a file edited by hand ("a number type entered by hand").
-QByteArray Canonical(const QVariant& value) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    switch (value.typeId()) {
-        case QMetaType::QString:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Bool:
-        case QMetaType::Float:
-        case QMetaType::Double:
-            out << QByteArray("text") << value.toString();
-            break;
-        case QMetaType::QStringList:
-        case QMetaType::QVariantList:
-            out << QByteArray("list");
-            for (const QVariant& item : value.toList()) out << Canonical(item);
-            break;
-        case QMetaType::QVariantHash:
-        case QMetaType::QVariantMap: {
-            out << QByteArray("map");
-            const QVariantMap map = value.toMap();  // sorted, unlike a hash
-            for (auto it = map.begin(); it != map.end(); ++it)
-                out << it.key() << Canonical(it.value());
-            break;
-        }
-        default:
-            out << value;
-            break;
-    }
-    return bytes;
-}
-
-// A value of a key below the application key, "Startup/Mode" and the like: what TRegistry
-// writes. Keys in no group, or with an empty part ("/b", "a//b"), come only from a file edited
-// by hand, and QSettings renames them when it writes the file ("/b" comes back as "b").
+// A key below the application key, "Startup/Mode" and the like: what TRegistry writes. Keys in
+// no group, or with an empty part ("/b", "a//b"), come only from a file edited by hand, and
+// QSettings renames them when it writes the file ("/b" comes back as "b").
 bool IsKeyValue(const QString& key) {
     const QStringList parts = key.split(QLatin1Char('/'));
     return parts.size() >= 2 && !parts.contains(QString());
 }
 
-using ValueMap = QMap<QString, QByteArray>;
-
-ValueMap KeyValues(QSettings& store) {
-    ValueMap values;
-    for (const QString& key : store.allKeys())
-        if (IsKeyValue(key)) values.insert(key, Canonical(store.value(key)));
-    return values;
+// The keys the store is about to write: the file as last read, with the changes pending.
+QStringList KeysToWrite(QSettings& store) {
+    const QString group = store.group();
+    if (!group.isEmpty()) store.endGroup();  // TRegistry opens one group
+    QStringList keys = store.allKeys();
+    if (!group.isEmpty()) store.beginGroup(group);
+    keys.removeIf([](const QString& key) { return !IsKeyValue(key); });
+    return keys;
 }
 
 // QSettings takes "<file>.lock" with QLockFile::lock(), which waits without limit. A stale lock
@@ -210,29 +171,26 @@ FileState StateOf(const QString& file) {
             std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-// True when the file on disk holds every value of the keys that the store holds after a sync
-// that wrote it: a file cut short while written lacks its last lines, or ends inside one.
-// Values outside the keys are not compared: QSettings does not keep them as they were anyway
-// (see IsKeyValue), and comparing them would fail every write to such a file.
-// QSettings reads the file again only when its size or time changed, so the time is moved.
-bool FileHoldsStore(const QString& file) {
-    const std::unique_ptr<QSettings> store = OpenStore();  // the same cached file, at the root
-    const ValueMap expected = KeyValues(*store);
+// True when the file on disk is whole after a sync that wrote it. A file cut short while written
+// (Qt 6.4 puts it in place all the same) ends inside a line, or lacks its last lines and with
+// them at least one of the keys it was to hold. Values are not compared: QSettings does not read
+// every value back in the form it had (a number typed by hand comes back as text), and another
+// process may have changed one meanwhile, which the sync took in.
+bool FileHoldsKeys(const QString& file, const QStringList& keys) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return true;  // cannot tell: taken as written
     const QByteArray bytes = f.readAll();
-    // QSettings does not read an empty file again (it compares the time only of a file that
-    // was not empty), and writes one only for an empty store: a write cut short at its first
-    // byte is told here.
-    if (bytes.isEmpty()) return store->allKeys().isEmpty();
+    // QSettings tells an empty file by its size alone and would not read it again.
+    if (bytes.isEmpty()) return keys.isEmpty();
     if (!bytes.endsWith('\n')) return false;  // QSettings ends every line
+    // QSettings reads the file again only when its size or time changed, so the time is moved.
     const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
     if (!f.setFileTime(written.addSecs(-2), QFileDevice::FileModificationTime)) return true;  // likewise
     f.close();
+    const std::unique_ptr<QSettings> store = OpenStore();  // the same cached file, at the root
     store->sync();  // nothing is pending after a sync that wrote: this only reads, takes no lock
-    const ValueMap read = KeyValues(*store);
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-        if (read.value(it.key()) != it.value()) return false;
+    for (const QString& key : keys)
+        if (!store->contains(key)) return false;
     return true;
 }
 
@@ -260,9 +218,10 @@ bool Commit(QSettings& store) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     PreviousFile previous(file);
     const FileState before = StateOf(file);
+    const QStringList keys = KeysToWrite(store);
     store.sync();
     if (StateOf(file) == before) return false;  // not written; the changes stay pending
-    if (FileHoldsStore(file)) return true;
+    if (FileHoldsKeys(file, keys)) return true;
     previous.Restore();  // cut short while written: the old file again, nothing pending
     return false;
 #else

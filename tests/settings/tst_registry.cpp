@@ -1,10 +1,18 @@
 // TRegistry against a real QSettings file in a throwaway XDG_CONFIG_HOME.
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 
 #include "core/Exception.h"
 #include "settings/Registry.h"
@@ -77,6 +85,65 @@ class TestRegistry : public QObject {
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY(QFileInfo::exists(file_ + ".lock"));
+    }
+
+    // Runs `body` as an ordinary user: as it is, or, for root (whom file modes do not stop), in
+    // a child process that has become "nobody" and owns the settings folder.
+    template <class Body>
+    void AsOrdinaryUser(Body body) {
+        if (geteuid() != 0) {
+            body();
+            return;
+        }
+        const passwd* nobody = getpwnam("nobody");
+        const group* nogroup = getgrnam("nogroup");
+        if (!nobody || !nogroup) QSKIP("root ignores file modes, and there is no user nobody");
+        QVERIFY(QDir().mkpath(folder_));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 QFile::encodeName(config_.path()).toStdString()))
+            QCOMPARE(lchown(entry.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+        QCOMPARE(chown(QFile::encodeName(config_.path()).constData(), nobody->pw_uid,
+                       nogroup->gr_gid),
+                 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool dropped = setgroups(0, nullptr) == 0 && setgid(nogroup->gr_gid) == 0 &&
+                                 setuid(nobody->pw_uid) == 0;
+            if (dropped) body();
+            _exit(dropped && !QTest::currentTestFailed() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "failed as the user nobody");
+    }
+
+    // The settings folder can be read but not written.
+    void ReadOnlyFolderFailsAndKeepsFile() {
+        Write(kStartup, "Frequency", "7.1");
+        const QByteArray before = FileBytes();
+        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kStartup, true));  // the file exists and can be read
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.2"); }),
+                 QString("Failed to set data for 'Frequency'"));
+        QCOMPARE(FileBytes(), before);
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+
+        // A stale lock that cannot be removed makes the write fail, not hang (the test's timeout
+        // catches a hang).
+        cleanup();
+        LeaveLockOfDeadProcess();
+        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.3"); }),
+                 QString("Failed to set data for 'Frequency'"));
+        QCOMPARE(FileBytes(), before);
+
+        // Writable again: the failed texts were not kept to be written later.
+        cleanup();
+        registry.WriteString("Mode", "2");
+        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
+        QCOMPARE(registry.ReadString("Mode"), std::string("2"));
     }
 
 private slots:
@@ -213,49 +280,60 @@ private slots:
     }
 
     void readOnlyFolderFailsAndKeepsFile() {
-        if (geteuid() == 0) QSKIP("root ignores file modes");
-        Write(kStartup, "Frequency", "7.1");
-        const QByteArray before = FileBytes();
-        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-
-        TRegistry registry;
-        QVERIFY(registry.OpenKey(kStartup, true));  // the file exists and can be read
-        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.2"); }),
-                 QString("Failed to set data for 'Frequency'"));
-        QCOMPARE(FileBytes(), before);
-        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
-
-        // A stale lock that cannot be removed makes the write fail, not hang (the test's timeout
-        // catches a hang).
-        cleanup();
-        LeaveLockOfDeadProcess();
-        QVERIFY(QFile(folder_).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "8.3"); }),
-                 QString("Failed to set data for 'Frequency'"));
-        QCOMPARE(FileBytes(), before);
-
-        // Writable again: the failed texts were not kept to be written later.
-        cleanup();
-        registry.WriteString("Mode", "2");
-        QCOMPARE(registry.ReadString("Frequency"), std::string("7.1"));
-        QCOMPARE(registry.ReadString("Mode"), std::string("2"));
+        AsOrdinaryUser([this] { ReadOnlyFolderFailsAndKeepsFile(); });
     }
-
-    // A full disk, made by a file size limit: the new file is cut short while written.
+    // A full disk: the new file is cut short while written. A file size limit cuts it after some
+    // bytes; a full file system (a small tmpfs, filled up) before its first byte.
+    void fullDiskKeepsFile_data() {
+        QTest::addColumn<bool>("fullFileSystem");
+        QTest::newRow("file size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
     void fullDiskKeepsFile() {
+        QFETCH(bool, fullFileSystem);
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() {
+                if (!path.isEmpty()) umount2(path.constData(), MNT_DETACH);
+            }
+        } unmount;
+        if (fullFileSystem) {
+            if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+            QVERIFY(QDir().mkpath(folder_));
+            if (mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP(qPrintable(QString("mounting a tmpfs was refused: ") + strerror(errno)));
+            unmount.path = QFile::encodeName(folder_);
+        }
         Write(kStartup, "Frequency", "7.1");
         Write(kStartup, "Mode", std::string(200, 'm'));
         const QByteArray before = FileBytes();
 
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = rlim_t(before.size() + 16);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const QString message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
-        signal(SIGXFSZ, SIG_DFL);
+        QString message;
+        if (fullFileSystem) {
+            // Filled page by page, then one page given back: room for the lock file, none for
+            // the new settings file.
+            QStringList fillers;
+            for (qint64 written = 4096; written == 4096;) {
+                QVERIFY(fillers.size() < 100);
+                fillers << folder_ + QString("/filler%1").arg(fillers.size());
+                QFile f(fillers.back());
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                written = f.write(QByteArray(4096, 'f'));
+            }
+            QVERIFY(QFile::remove(fillers.front()));
+            message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
+            for (const QString& filler : fillers) QFile::remove(filler);
+        } else {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit limited = saved;
+            limited.rlim_cur = rlim_t(before.size() + 16);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+            signal(SIGXFSZ, SIG_DFL);
+        }
 
         QCOMPARE(message, QString("Failed to set data for 'Frequency'"));
         QCOMPARE(FileBytes(), before);
@@ -264,6 +342,74 @@ private slots:
         Write(kStartup, "ATT", "1");
         QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
         QCOMPARE(Read(kStartup, "ATT"), std::string("1"));
+    }
+
+    // A process killed at any moment of a save leaves the file as one save or the one before
+    // wrote it, never a mix; and what it leaves behind (its lock) does not stop the next save.
+    void killDuringSaveNeverTears() {
+        Write(kPositions, "Form1.Top", "5");  // a value the saves leave alone
+        // Generation g: its number, then 40,000 times one letter of its own.
+        const auto text = [](int g) {
+            return QString("%1:").arg(g, 6, 10, QLatin1Char('0')) +
+                   QString(40000, QLatin1Char(char('a' + g % 26)));
+        };
+        QTemporaryDir copies;
+        QVERIFY(copies.isValid());
+        for (int round = 0; round < 25; ++round) {
+            int progress[2];
+            QCOMPARE(pipe(progress), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                close(progress[0]);
+                for (int g = round * 1000;; ++g) {
+                    Write(kStartup, "Frequency", text(g).toStdString());
+                    if (write(progress[1], "+", 1) != 1) _exit(1);
+                }
+            }
+            close(progress[1]);
+            // Killed after one to three whole saves, somewhere in the next one.
+            const int saves = 1 + QRandomGenerator::global()->bounded(3);
+            char sign;
+            for (int n = 0; n < saves; ++n) QCOMPARE(read(progress[0], &sign, 1), ssize_t(1));
+            pollfd next{progress[0], POLLIN, 0};
+            poll(&next, 1, QRandomGenerator::global()->bounded(20));
+            kill(child, SIGKILL);
+            QCOMPARE(waitpid(child, nullptr, 0), child);
+            close(progress[0]);
+
+            // Read as a file of its own, so the cache of this process plays no part.
+            const QString copy = copies.filePath(QString("round%1.conf").arg(round));
+            QVERIFY(QFile::copy(file_, copy));
+            QSettings left(copy, QSettings::IniFormat);
+            QCOMPARE(left.status(), QSettings::NoError);
+            QCOMPARE(left.value("Form Positions/Form1.Top"), QVariant("5"));
+            const QString frequency = left.value("Startup/Frequency").toString();
+            const int g = frequency.left(6).toInt();
+            QVERIFY2(frequency == text(g), qPrintable(frequency.left(20)));
+            QVERIFY(g >= round * 1000 + saves - 1);
+        }
+        Write(kStartup, "Frequency", "7.1");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
+    // Values that QSettings does not read back in the form it wrote them (typed in by hand) do
+    // not stop the saves of other values.
+    void foreignValuesDoNotBlockWrites_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("number")
+            << QByteArray("[Startup]\nMode=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\0\\x5)\n");
+        QTest::newRow("list with a NUL") << QByteArray("T=,\0", 4);
+        QTest::newRow("key in no group") << QByteArray("[\n=");
+    }
+    void foreignValuesDoNotBlockWrites() {
+        QFETCH(QByteArray, file);
+        WriteFile(file);
+        QCOMPARE(Read(kStartup, "Frequency"), std::string());  // read first, as a start does
+        Write(kStartup, "Frequency", "7.1");
+        Write(kPositions, "Form1.Top", "5");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(Read(kPositions, "Form1.Top"), std::string("5"));
     }
 
     void staleLockOfDeadProcess() {

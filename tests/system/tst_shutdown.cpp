@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ public:
             const int ready = ::poll(&watch, 1, int(deadline.remainingTime()));
             if (ready <= 0 || !(watch.revents & POLLIN)) break;
             char buffer[64];
-            const ssize_t got = ::read(master_, buffer, size_t(std::min<qsizetype>(64, count - bytes.size())));
+            const ssize_t got =
+                ::read(master_, buffer, size_t(std::min<qsizetype>(64, count - bytes.size())));
             if (got <= 0) break;
             bytes.append(buffer, got);
         }
@@ -99,6 +101,21 @@ bool HoldsOpen(qint64 pid, const QString& device) {
     return false;
 }
 
+// Whether the process's main thread waits in poll: its event loop runs and has nothing to do.
+// (Its start-up waits only in the pauses after commands, in another call.) True when the kernel
+// does not tell.
+bool WaitsForEvents(qint64 pid) {
+    QFile file(QString("/proc/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return true;
+    bool number = false;
+    const long call = file.readAll().split(' ').value(0).toLong(&number);
+    if (!number) return false;  // "running"
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+}
+
 // The program, started on the settings folder `home`; `asUser` runs it under setpriv.
 class Panel {
 public:
@@ -131,6 +148,9 @@ public:
         if (!QTest::qWaitFor([&] { return HoldsOpen(pid, pty.Slave()); }, 30000)) return false;
         return pty.Receive(firstCommand.size(), 30000) == firstCommand;
     }
+    bool WaitIdle() {
+        return QTest::qWaitFor([this] { return WaitsForEvents(process_.processId()); }, 30000);
+    }
     void Signal(int number) { ::kill(pid_t(process_.processId()), number); }
     // True when it ended by itself with exit code 0.
     bool EndsWithZero() {
@@ -152,8 +172,8 @@ bool LeaveLockOfDeadProcess(const QString& lockFile) {
         ::_exit(lock.lock() ? 0 : 1);  // ends without unlocking
     }
     int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0 && QFileInfo::exists(lockFile);
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           QFileInfo::exists(lockFile);
 }
 
 }  // namespace
@@ -162,22 +182,24 @@ class TestShutdown : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram));
-    }
+    void initTestCase() { QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram)); }
 
     // Each signal closes the main window the normal way: the settings are written, exit code 0.
-    // A lock left by a crashed run does not hold the close up.
+    // So does one that comes while the window is still being created, and a lock left by a
+    // crashed run does not hold the close up.
     void signalClosesNormally_data() {
         QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("duringStart");
         QTest::addColumn<bool>("staleLock");
-        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-        QTest::newRow("SIGINT") << int(SIGINT) << false;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
-        QTest::newRow("SIGTERM, stale lock") << int(SIGTERM) << true;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false << false;
+        QTest::newRow("SIGTERM during start") << int(SIGTERM) << true << false;
+        QTest::newRow("SIGTERM, stale lock") << int(SIGTERM) << false << true;
     }
     void signalClosesNormally() {
         QFETCH(int, number);
+        QFETCH(bool, duringStart);
         QFETCH(bool, staleLock);
         Pty pty;
         QTemporaryDir home;
@@ -188,6 +210,8 @@ private slots:
 
         Panel panel(home.path());
         QVERIFY2(panel.WaitUp(pty, kFirstCommand), panel.Output().constData());
+        // Right after its first command it is still in FormCreate (the pause after a command).
+        if (!duringStart) QVERIFY(panel.WaitIdle());
         panel.Signal(number);
         QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
 
@@ -241,8 +265,8 @@ private slots:
         QVERIFY2(panel.Output().contains("Failed to set data for 'Frequency'"),
                  panel.Output().constData());
         QCOMPARE(Bytes(file), kEarlierSettings);
-        QVERIFY(QFile(folder).setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                                             QFile::ExeOwner));
+        QVERIFY(
+            QFile(folder).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     // A full file system: the close reports the failed write, ends, and the earlier file stays.
@@ -275,14 +299,11 @@ private slots:
             written = f.write(QByteArray(4096, 'f'));
         }
         QVERIFY(QFile::remove(fillers.takeFirst()));
-        QProcess::execute("sh", {"-c", "df -k " + home + "; ls -la " + home + " '" + folder + "'"});
 
         Panel panel(home);
         QVERIFY2(panel.WaitUp(pty, kEarlierCommand), panel.Output().constData());
         panel.Signal(SIGTERM);
         QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
-        qDebug() << Bytes(file);
-        QProcess::execute("sh", {"-c", "df -k " + home + "; ls -la " + home + " '" + folder + "'"});
         QVERIFY2(panel.Output().contains("Failed to set data for 'Frequency'"),
                  panel.Output().constData());
         QCOMPARE(Bytes(file), kEarlierSettings);
