@@ -1,0 +1,442 @@
+// The whole panel on pseudo-terminals, timed where the receiver would see it: the first byte of a
+// command on the wire. Each figure is measured beside its floor in the same run.
+//
+//   panel_wire_bench [clicks] [initialize-runs] [line-changes]     (defaults: 50, 3, 50)
+//
+// 1. Command latency: a click on Set to the first byte of the frequency command. Floor: the same
+//    bytes written with write(2) to a pty of its own, from the same thread.
+// 2. Pacing: Initialize's twelve commands, the gaps between their first bytes and the time from
+//    the click to the end of the handler. Floor: the same twelve writes, each followed by a
+//    plain 100 ms sleep.
+// 3. Click tuning: a drop of CTS (played through the modem shim) to the handler and to the first
+//    byte of the step command; the handler's own 100 ms pause before it reads the lines is the
+//    floor. Measured with the line watcher polling (a driver that cannot wait for line changes)
+//    and waiting (one that can; the shim then looks at its file every 2 ms).
+//
+// The panel runs on the offscreen platform with its settings in a throwaway folder and port 1 on
+// a pty, the real serial device and the real pauses; click tuning is on and the lines are played
+// from the start, so the line watcher runs during every figure. Prints name=value lines (times
+// in milliseconds; the gaps of every Initialize go to standard error) and asserts nothing; exits
+// 1 when the panel did not behave (an error box, bytes other than the expected).
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Quarnel_1.h"
+#include "Quarnel_2.h"
+#include "controls/Application.h"
+#include "receiver/Commands.h"
+#include "tools/ModemShim.h"
+#include "tools/Pty.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
+constexpr std::uint8_t kCtsDropped = 0xA0;
+// What Set sends for the stored 145.300 MHz, USB, 3 KHz; set once the panel has started.
+QByteArray frequencyCommand;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return Milliseconds(to - from).count();
+}
+
+struct Arrival {
+    Clock::time_point at;
+    QByteArray bytes;
+};
+
+// The receiver's side of a pty, read on a thread of its own so that every arrival is stamped
+// while the GUI thread sits in a handler or a pause.
+class WireTap {
+public:
+    explicit WireTap(testing::Pty& pty)
+        : thread_([this, &pty] {
+              while (!stop_) {
+                  QByteArray chunk = pty.receive(1);
+                  if (chunk.isEmpty()) continue;
+                  const Clock::time_point at = Clock::now();
+                  std::lock_guard lock(mutex_);
+                  received_ += chunk.size();
+                  arrivals_.push_back({at, std::move(chunk)});
+                  arrived_.notify_all();
+              }
+          }) {
+        // Woken at once when bytes arrive, where the system allows it, so that the stamps carry
+        // as little of the scheduler's delay as can be.
+        const sched_param realtime{10};
+        realtime_ = ::pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &realtime) == 0;
+    }
+    ~WireTap() {
+        stop_ = true;
+        thread_.join();
+    }
+    WireTap(const WireTap&) = delete;
+    WireTap& operator=(const WireTap&) = delete;
+
+    bool realtime() const { return realtime_; }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        arrivals_.clear();
+        received_ = 0;
+    }
+
+    // What has come since the last clear, once `bytes` have come or a second has passed.
+    std::vector<Arrival> waitFor(qsizetype bytes) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(1), [&] { return received_ >= bytes; });
+        return arrivals_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Arrival> arrivals_;
+    qsizetype received_ = 0;
+    std::atomic<bool> stop_{false};
+    bool realtime_ = false;
+    std::thread thread_;
+};
+
+QByteArray Joined(const std::vector<Arrival>& arrivals) {
+    QByteArray all;
+    for (const Arrival& arrival : arrivals) all += arrival.bytes;
+    return all;
+}
+
+// The commands in what arrived, each stamped with the arrival of its first byte. Split at CR LF,
+// not by time: a reader that was kept waiting may get two commands in one chunk.
+std::vector<Arrival> Commands(const std::vector<Arrival>& arrivals) {
+    std::vector<Arrival> commands;
+    bool complete = true;
+    for (const Arrival& arrival : arrivals) {
+        for (const char byte : arrival.bytes) {
+            if (complete) commands.push_back({arrival.at, {}});
+            commands.back().bytes += byte;
+            complete = commands.back().bytes.endsWith("\r\n");
+        }
+    }
+    return commands;
+}
+
+struct Stats {
+    double median = 0, worst = 0, best = 0;
+    std::size_t count = 0;
+};
+
+Stats Summarise(std::vector<double> samples) {
+    Stats stats;
+    if (samples.empty()) return stats;
+    std::sort(samples.begin(), samples.end());
+    stats.count = samples.size();
+    const std::size_t n = samples.size();
+    stats.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    stats.best = samples.front();
+    stats.worst = samples.back();
+    return stats;
+}
+
+void Print(const char* name, double value) {
+    std::printf("%s=%.3f\n", name, value);
+}
+
+void PrintStats(const std::string& prefix, const Stats& stats) {
+    Print((prefix + "_median_ms").c_str(), stats.median);
+    Print((prefix + "_best_ms").c_str(), stats.best);
+    Print((prefix + "_worst_ms").c_str(), stats.worst);
+}
+
+bool faultSeen = false;
+
+void Fault(const std::string& what) {
+    std::fprintf(stderr, "panel_wire_bench: %s\n", what.c_str());
+    faultSeen = true;
+}
+
+// The floor: the same bytes handed to a pty of its own with one write(2) from the same thread,
+// and timed by the same kind of reader. It holds what the system itself takes.
+class FloorPort {
+public:
+    explicit FloorPort(const std::string& device)
+        : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        termios settings{};
+        if (fd_ < 0 || ::tcgetattr(fd_, &settings) != 0) {
+            Fault("the floor's pty did not open");
+            return;
+        }
+        ::cfmakeraw(&settings);  // no line-end translation, as on the panel's port
+        ::tcsetattr(fd_, TCSANOW, &settings);
+    }
+    ~FloorPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FloorPort(const FloorPort&) = delete;
+    FloorPort& operator=(const FloorPort&) = delete;
+
+    void send(const QByteArray& command) {
+        if (::write(fd_, command.constData(), static_cast<size_t>(command.size())) !=
+            command.size())
+            Fault("the floor's write fell short");
+    }
+
+private:
+    int fd_;
+};
+
+void BenchCommandLatency(int clicks, WireTap& panelWire, WireTap& floorWire, FloorPort& floor) {
+    std::vector<double> panel, bare;
+    for (int i = 0; i < clicks; ++i) {
+        floorWire.clear();
+        Clock::time_point clicked = Clock::now();
+        floor.send(frequencyCommand);
+        std::vector<Arrival> got = floorWire.waitFor(20);
+        if (Joined(got) != frequencyCommand) Fault("the floor sent other bytes");
+        if (!got.empty()) bare.push_back(Ms(clicked, got.front().at));
+
+        panelWire.clear();
+        clicked = Clock::now();
+        QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);  // returns after the 100 ms pause
+        got = panelWire.waitFor(20);
+        if (Joined(got) != frequencyCommand)
+            Fault("Set sent " + Joined(got).toStdString() + " instead of the frequency command");
+        if (!got.empty()) panel.push_back(Ms(clicked, got.front().at));
+        QCoreApplication::processEvents();
+    }
+    std::printf("latency_clicks=%d\n", clicks);
+    PrintStats("latency_panel", Summarise(panel));
+    PrintStats("latency_floor", Summarise(bare));
+}
+
+struct Sequence {
+    std::vector<double> gaps;  // between the first bytes of consecutive commands
+    double busy = 0;           // from the click (or the first write) to the end of the last pause
+    double span = 0;           // from the first byte of the first command to the last byte
+    QStringList texts;
+};
+
+Sequence Measure(WireTap& wire, qsizetype bytes, Clock::time_point started,
+                 Clock::time_point finished) {
+    Sequence sequence;
+    const std::vector<Arrival> arrivals = wire.waitFor(bytes);
+    const std::vector<Arrival> commands = Commands(arrivals);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        sequence.texts << QString::fromLatin1(commands[i].bytes);
+        if (i > 0) sequence.gaps.push_back(Ms(commands[i - 1].at, commands[i].at));
+    }
+    sequence.busy = Ms(started, finished);
+    if (!arrivals.empty()) sequence.span = Ms(arrivals.front().at, arrivals.back().at);
+    return sequence;
+}
+
+void BenchPacing(int runs, WireTap& panelWire, WireTap& floorWire, FloorPort& floor) {
+    const std::vector<std::string> initialize = receiver::InitializeSequence();
+    QStringList expected;
+    qsizetype bytes = 0;
+    for (const std::string& command : initialize) {
+        expected << QString::fromStdString(command);
+        bytes += static_cast<qsizetype>(command.size());
+    }
+    std::vector<double> panelGaps, floorGaps, panelBusy, floorBusy, panelSpan;
+    for (int run = 0; run < runs; ++run) {
+        floorWire.clear();
+        Clock::time_point started = Clock::now();
+        for (const std::string& command : initialize) {
+            floor.send(QByteArray::fromStdString(command));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Sequence bare = Measure(floorWire, bytes, started, Clock::now());
+        floorGaps.insert(floorGaps.end(), bare.gaps.begin(), bare.gaps.end());
+        floorBusy.push_back(bare.busy);
+
+        panelWire.clear();
+        started = Clock::now();
+        QTest::mouseClick(Quarnel->Button2, Qt::LeftButton);
+        Sequence panel = Measure(panelWire, bytes, started, Clock::now());
+        if (panel.texts != expected)
+            Fault("Initialize sent: " + panel.texts.join(" | ").toStdString());
+        panelGaps.insert(panelGaps.end(), panel.gaps.begin(), panel.gaps.end());
+        std::fprintf(stderr, "Initialize gaps (ms), panel:");
+        for (const double gap : panel.gaps) std::fprintf(stderr, " %.1f", gap);
+        std::fprintf(stderr, "; floor:");
+        for (const double gap : bare.gaps) std::fprintf(stderr, " %.1f", gap);
+        std::fprintf(stderr, "\n");
+        panelBusy.push_back(panel.busy);
+        panelSpan.push_back(panel.span);
+        QCoreApplication::processEvents();
+    }
+    std::printf("pacing_runs=%d\n", runs);
+    PrintStats("pacing_panel_gap", Summarise(panelGaps));
+    PrintStats("pacing_floor_gap", Summarise(floorGaps));
+    PrintStats("pacing_panel_total", Summarise(panelBusy));
+    PrintStats("pacing_panel_span", Summarise(panelSpan));
+    PrintStats("pacing_floor_total", Summarise(floorBusy));
+}
+
+// Drops CTS `changes` times, raising it again after each step; a random wait of 0 to 12 ms before
+// each drop lets it fall anywhere in a polling watcher's interval.
+void BenchClickTuning(const char* prefix, int changes, bool waiting, testing::PlayedLines& lines,
+                      WireTap& wire) {
+    serial::ComPort* port = Quarnel->ApdComPort1;
+    lines.set(kAtRest);
+    lines.setWaitSupported(waiting);
+    // The watcher learns at an open whether it may wait; the trigger survives the reopen.
+    port->SetOpen(false);
+    port->SetOpen(true);
+    const auto watcherReady = [&] {
+        if (!waiting) return true;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+        while (testing::ModemShimWaiters() == 0 && Clock::now() < deadline) QTest::qWait(1);
+        return testing::ModemShimWaiters() > 0;
+    };
+    if (!watcherReady()) Fault(std::string(prefix) + ": the line watcher never waited");
+    QTest::qWait(50);
+
+    const auto original = port->OnTriggerStatus;
+    QEventLoop handled;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &handled, &QEventLoop::quit);
+    Clock::time_point entered;
+    bool ran = false;
+    port->OnTriggerStatus = [&](serial::ComPort* reporter, std::uint16_t handle) {
+        entered = Clock::now();
+        original(reporter, handle);
+        ran = true;
+        handled.quit();
+    };
+    const auto awaitHandler = [&] {
+        if (!ran) {
+            giveUp.start(2000);
+            handled.exec();
+            giveUp.stop();
+        }
+        const bool result = ran;
+        ran = false;
+        return result;
+    };
+
+    std::vector<double> toHandler, toWire;
+    int missed = 0;
+    std::srand(1);
+    for (int i = 0; i < changes; ++i) {
+        QTest::qWait(std::rand() % 13);
+        watcherReady();
+        wire.clear();
+        const Clock::time_point changed = Clock::now();
+        lines.set(kCtsDropped);
+        if (!awaitHandler()) {
+            ++missed;
+            lines.set(kAtRest);
+            awaitHandler();
+            continue;
+        }
+        const std::vector<Arrival> got = wire.waitFor(20);
+        const QByteArray sent = Joined(got);
+        if (sent.size() != 20 || !sent.startsWith("K0") || !sent.endsWith("\r\n"))
+            Fault(std::string(prefix) + ": the step sent " + sent.toStdString());
+        toHandler.push_back(Ms(changed, entered));
+        if (!got.empty()) toWire.push_back(Ms(changed, got.front().at));
+        // The rise runs the handler once more (a pause, no step) and arms the trigger again.
+        QTest::qWait(std::rand() % 13);
+        watcherReady();
+        lines.set(kAtRest);
+        if (!awaitHandler()) Fault(std::string(prefix) + ": the rise of CTS was not reported");
+        wire.clear();
+    }
+    port->OnTriggerStatus = original;
+    std::printf("%s_changes=%d\n%s_missed=%d\n", prefix, changes, prefix, missed);
+    PrintStats(std::string(prefix) + "_handler", Summarise(toHandler));
+    PrintStats(std::string(prefix) + "_wire", Summarise(toWire));
+}
+
+void PrepareSettings(const QString& folder, const std::string& port1) {
+    // Every port number names an entry of this folder, so none falls back to a system device.
+    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
+    QDir().mkpath(ports);
+    QFile::link(QString::fromStdString(port1), ports + "/com1");
+    for (int n = 2; n <= 14; ++n)
+        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
+    store.setValue("Startup/Frequency", "145.300");
+    store.setValue("Startup/Mode", "1");  // USB, as the window starts: nothing sent at start-up
+    store.setValue("Startup/Freq. Step", "2");  // 10 Hz
+    store.setValue("Startup/Click Tune", "true");
+    store.sync();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::RestartWithModemShim(argv);
+    if (!testing::ModemShimLoaded()) {
+        std::fprintf(stderr, "panel_wire_bench: the modem shim could not be preloaded\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication application(argc, argv);
+    const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int initializeRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int changes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+
+    testing::PlayedLines lines(config.filePath("lines").toStdString());
+    lines.set(kAtRest);
+    testing::Pty receiver;
+    testing::Pty floorReceiver;
+    if (!receiver.ok() || !floorReceiver.ok()) {
+        std::fprintf(stderr, "panel_wire_bench: no pseudo-terminal could be opened\n");
+        return 1;
+    }
+    WireTap panelWire(receiver);
+    WireTap floorWire(floorReceiver);
+    PrepareSettings(config.path(), receiver.slavePath());
+
+    controls::Application().SetDialogHook(
+        [](const QString& title, const QString& text, controls::TMsgDlgType) {
+            Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
+        });
+    controls::Application().CreateForm(Quarnel);
+    controls::Application().CreateForm(Quarnel2);
+    Quarnel->SetVisible(true);
+    QTest::qWait(100);
+    if (!ClickTune || !Quarnel->ApdComPort1->Open()) Fault("the panel did not start as set");
+    if (!Joined(panelWire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
+    frequencyCommand = QByteArray::fromStdString(
+        receiver::FrequencyCommand(145300000, CurrentMode, CurrentFilter));
+    FloorPort floor(floorReceiver.slavePath());
+
+    std::printf("readers_realtime=%d\n", panelWire.realtime() && floorWire.realtime() ? 1 : 0);
+    BenchCommandLatency(clicks, panelWire, floorWire, floor);
+    BenchPacing(initializeRuns, panelWire, floorWire, floor);
+    BenchClickTuning("click_polled", changes, false, lines, panelWire);
+    BenchClickTuning("click_waiting", changes, true, lines, panelWire);
+
+    controls::Application().DestroyForms();
+    return faultSeen ? 1 : 0;
+}
