@@ -76,7 +76,13 @@ QString TApplication::Title() const {
 }
 
 QString TApplication::ErrorText(const std::exception& e) {
-    QString text = QString::fromUtf8(e.what());
+    // The whole message, also past a NUL byte (a hand-edited settings value can hold one), with
+    // that byte shown as the replacement character instead of cutting the text there.
+    const auto* error = dynamic_cast<const core::Exception*>(&e);
+    QString text = error ? QString::fromUtf8(error->Message().data(),
+                                             static_cast<qsizetype>(error->Message().size()))
+                         : QString::fromUtf8(e.what());
+    text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
     return text;
 }

@@ -164,6 +164,8 @@ private slots:
                                << "";
         QTest::newRow("utf8") << "Grüße"
                               << "Grüße.";
+        QTest::newRow("NUL inside")
+            << QString::fromUtf8("'7\0.1' bad", 10) << QString::fromUtf8("'7\uFFFD.1' bad.");
     }
 
     void errorBoxText() {

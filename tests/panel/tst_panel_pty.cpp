@@ -1,5 +1,7 @@
 // The whole panel on the real serial port, against pseudo-terminals standing in for the
 // receiver's port: real bytes, the real 100 ms pauses, and the port the user chose.
+#include <sys/resource.h>
+
 #include <QtTest>
 #include <chrono>
 #include <thread>
@@ -77,6 +79,42 @@ private slots:
         for (std::size_t i = 1; i < writes.size(); ++i)
             QVERIFY2(writes[i].at - writes[i - 1].at >= std::chrono::milliseconds(80),
                      qPrintable(QString::number(i)));
+    }
+
+    // The receiver's side hung up under the open link (an adapter pulled out): nothing spins
+    // meanwhile, the next command gives one box and closes the link, and once the device is
+    // back the command after that opens it afresh.
+    void deviceGoneAndBack() {
+        auto receiver = std::make_unique<Pty>();
+        PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
+        PanelFixture::PointPortAt(1, receiver->slavePath());
+        panel.Start();
+        QVERIFY(Quarnel->ApdComPort1->Open());
+        receiver->hangUp();
+
+        const auto cpuMs = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        };
+        const double before = cpuMs();
+        QTest::qWait(1000);  // the event loop runs, as it would while the user looks on
+        QVERIFY2(cpuMs() - before < 50, qPrintable(QString::number(cpuMs() - before)));
+
+        panel.boxes.clear();
+        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
+        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);  // the device is still gone
+        QCOMPARE(panel.boxes.size(), std::size_t{2});
+        QVERIFY2(panel.boxes[0].text.contains("gone"), qPrintable(panel.boxes[0].text));
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+
+        receiver = std::make_unique<Pty>();  // plugged in again
+        PanelFixture::PointPortAt(1, receiver->slavePath());
+        panel.boxes.clear();
+        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
+        QVERIFY(panel.boxes.empty());
+        QCOMPARE(receiver->receive(6), QByteArray("H100\r\n"));
     }
 
     // A stored port 3 is used from the very start: not one byte goes to port 1.

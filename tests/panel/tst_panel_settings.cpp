@@ -165,6 +165,46 @@ private slots:
         QVERIFY(Quarnel->isVisible());
     }
 
+    // Files no panel wrote: the panel starts, shows only errors the store names, keeps every
+    // selection in range and can still be closed and started again.
+    void corruptFilesStillStart_data() {
+        QTest::addColumn<QByteArray>("file");
+        QByteArray garbage(4096, '\0');
+        for (int i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919 + 13) % 256);
+        QTest::newRow("binary garbage") << garbage;
+        QTest::newRow("line without =") << QByteArray("[Startup]\nMode\nFilter=2\n");
+        QTest::newRow("unterminated quote") << QByteArray("[Startup]\nFrequency=\"7.1\nMode=3\n");
+        QTest::newRow("NUL byte") << QByteArray("[Startup]\nFrequency=7\0.1\nMode=2\n", 33);
+        QTest::newRow("value with commas") << QByteArray("[Startup]\nFrequency=1,2,3\n");
+        QTest::newRow("variant") << QByteArray("[Startup]\nAGC=@Variant(\\0\\0\\0\\x7f)\n");
+        QTest::newRow("past 32 bits")
+            << QByteArray("[Startup]\nMode=99999999999999999999\nVolume Step=-2147483649\n");
+        QTest::newRow("1 MiB line") << "[Startup]\nFrequency=" + QByteArray(1 << 20, '7') + "\n";
+        QTest::newRow("section only") << QByteArray("[Startup");
+    }
+    void corruptFilesStillStart() {
+        QFETCH(QByteArray, file);
+        {
+            PanelFixture panel;
+            WriteSettingsFile(file);
+            panel.Start();
+            QVERIFY(Quarnel->isVisible());
+            for (const QString& text : BoxTexts(panel))
+                QVERIFY2(text.startsWith("Invalid data type for") ||
+                             text.startsWith("List index out of bounds") ||
+                             text.contains("is not a valid floating point value") ||
+                             text.contains("is not a frequency the receiver can take"),
+                         qPrintable(text.left(200)));
+            for (TRadioGroup* group : Quarnel->findChildren<TRadioGroup*>())
+                QVERIFY(group->ItemIndex() >= -1 && group->ItemIndex() < group->Count());
+            panel.CloseMain();
+            QVERIFY(!Quarnel->isVisible());
+        }
+        PanelFixture again(PanelFixture::KeepStore);
+        again.Start();
+        QVERIFY(Quarnel->isVisible());
+    }
+
     // A stored non-string value stops the load there: the position keeps the definition's.
     void nonStringStopsTheLoad() {
         PanelFixture panel;
