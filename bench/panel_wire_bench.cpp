@@ -5,9 +5,11 @@
 //
 // 1. Command latency: a click on Set to the first byte of the frequency command. Floor: the same
 //    bytes written with write(2) to a pty of its own, from the same thread.
-// 2. Pacing: Initialize's twelve commands, the gaps between their first bytes and the time from
-//    the click to the end of the handler. Floor: the same twelve writes, each followed by a
-//    plain 100 ms sleep.
+// 2. Pacing: Initialize's twelve commands: the gaps between the moments each write was handed to
+//    the pty (the start of the pause that follows it, recorded through the pause's test seam
+//    while the real pause runs), the gaps between their first bytes as read on the other side,
+//    and the time from the click to the end of the handler. Floor: the same twelve writes, each
+//    followed by a plain 100 ms sleep.
 // 3. Click tuning: a drop of CTS (played through the modem shim) to the handler and to the first
 //    byte of the step command; the handler's own 100 ms pause before it reads the lines is the
 //    floor. Measured with the line watcher polling (a driver that cannot wait for line changes)
@@ -47,6 +49,7 @@
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "controls/Application.h"
+#include "core/Sleep.h"
 #include "receiver/Commands.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"
@@ -262,16 +265,31 @@ void BenchPacing(int runs, WireTap& panelWire, WireTap& floorWire, FloorPort& fl
         bytes += static_cast<qsizetype>(command.size());
     }
     std::vector<double> panelGaps, floorGaps, panelBusy, floorBusy, panelSpan;
+    std::vector<double> panelHanded, floorHanded;
+    // When each write has been handed to the pty: the panel's pause follows its write at once,
+    // so the start of each pause tells it (the pause itself stays the real one).
+    std::vector<Clock::time_point> handed;
+    const core::ScopedSleepOverride pause([&](unsigned milliseconds) {
+        handed.push_back(Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    });
+    const auto appendGaps = [&](std::vector<double>& gaps) {
+        for (std::size_t i = 1; i < handed.size(); ++i)
+            gaps.push_back(Ms(handed[i - 1], handed[i]));
+        handed.clear();
+    };
     for (int run = 0; run < runs; ++run) {
         floorWire.clear();
         Clock::time_point started = Clock::now();
         for (const std::string& command : initialize) {
             floor.send(QByteArray::fromStdString(command));
+            handed.push_back(Clock::now());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Sequence bare = Measure(floorWire, bytes, started, Clock::now());
         floorGaps.insert(floorGaps.end(), bare.gaps.begin(), bare.gaps.end());
         floorBusy.push_back(bare.busy);
+        appendGaps(floorHanded);
 
         panelWire.clear();
         started = Clock::now();
@@ -279,17 +297,21 @@ void BenchPacing(int runs, WireTap& panelWire, WireTap& floorWire, FloorPort& fl
         Sequence panel = Measure(panelWire, bytes, started, Clock::now());
         if (panel.texts != expected)
             Fault("Initialize sent: " + panel.texts.join(" | ").toStdString());
+        if (handed.size() != initialize.size()) Fault("Initialize did not pause once a command");
         panelGaps.insert(panelGaps.end(), panel.gaps.begin(), panel.gaps.end());
-        std::fprintf(stderr, "Initialize gaps (ms), panel:");
+        std::fprintf(stderr, "Initialize gaps (ms) as read, panel:");
         for (const double gap : panel.gaps) std::fprintf(stderr, " %.1f", gap);
         std::fprintf(stderr, "; floor:");
         for (const double gap : bare.gaps) std::fprintf(stderr, " %.1f", gap);
         std::fprintf(stderr, "\n");
+        appendGaps(panelHanded);
         panelBusy.push_back(panel.busy);
         panelSpan.push_back(panel.span);
         QCoreApplication::processEvents();
     }
     std::printf("pacing_runs=%d\n", runs);
+    PrintStats("pacing_panel_handed_gap", Summarise(panelHanded));
+    PrintStats("pacing_floor_handed_gap", Summarise(floorHanded));
     PrintStats("pacing_panel_gap", Summarise(panelGaps));
     PrintStats("pacing_floor_gap", Summarise(floorGaps));
     PrintStats("pacing_panel_total", Summarise(panelBusy));
