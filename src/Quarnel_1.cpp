@@ -81,7 +81,7 @@ void TQuarnel::FormShow(QObject*) {
     RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
         const auto selectStored = [&registry](TListBox* list, const char* name) {
             list->SetItemIndex(core::StrToIntDef(registry.ReadString(name), 0));
-            return core::StrToInt(list->Items(list->ItemIndex()).toStdString());
+            return TQuarnel2::SelectedNumber(list);
         };
         VolumeStep = selectStored(Quarnel2->ListBox1, "Volume Step");
         FreqStep = static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, "Freq. Step"));

@@ -11,13 +11,11 @@ using namespace controls;
 
 TQuarnel2* Quarnel2 = nullptr;
 
-QStringList TQuarnel2::PortItems()
-{
+QStringList TQuarnel2::PortItems() {
     return {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
 }
 
-TQuarnel2::TQuarnel2()
-{
+TQuarnel2::TQuarnel2() {
     SetCaption(" Setup  Quarnel / Kavro");
     SetClientSize(231, 191);
     SetLeft(205);
@@ -43,16 +41,14 @@ TQuarnel2::TQuarnel2()
     Button2->OnClick = [this](QObject* sender) { Button2Click(sender); };
 }
 
-void TQuarnel2::FormCreate(QObject*)
-{
+void TQuarnel2::FormCreate(QObject*) {
     RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
         SetTop(core::StrToIntDef(registry.ReadString("Form2.Top"), 50));
         SetLeft(core::StrToIntDef(registry.ReadString("Form2.Left"), 50));
     });
 }
 
-void TQuarnel2::FormClose(QObject*, TCloseAction&)
-{
+void TQuarnel2::FormClose(QObject*, TCloseAction&) {
     if (WindowState() != TWindowState::wsNormal) return;
     RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
         registry.WriteString("Form2.Top", core::IntToStr(Top()));
@@ -60,17 +56,11 @@ void TQuarnel2::FormClose(QObject*, TCloseAction&)
     });
 }
 
-namespace {
-
-int SelectedNumber(const TListBox* list)
-{
+int TQuarnel2::SelectedNumber(const TListBox* list) {
     return core::StrToInt(list->Items(list->ItemIndex()).toStdString());
 }
 
-}  // namespace
-
-void TQuarnel2::Button1Click(QObject*)
-{
+void TQuarnel2::Button1Click(QObject*) {
     VolumeStep = SelectedNumber(ListBox1);
     FreqStep = static_cast<std::uint32_t>(SelectedNumber(ListBox2));
     ComPortNumber = SelectedNumber(ListBox3);
@@ -92,4 +82,6 @@ void TQuarnel2::Button1Click(QObject*)
     SetVisible(false);
 }
 
-void TQuarnel2::Button2Click(QObject*) { SetVisible(false); }
+void TQuarnel2::Button2Click(QObject*) {
+    SetVisible(false);
+}

@@ -28,6 +28,9 @@ public:
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);
 
+    // The number the list's selected item shows; the list-index error when none is selected.
+    static int SelectedNumber(const controls::TListBox* list);
+
     // The port list's items; the main window needs them before this window exists.
     static QStringList PortItems();
 };
