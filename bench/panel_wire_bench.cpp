@@ -48,7 +48,7 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
+#include "platform/Application.h"
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
 #include "tools/ModemShim.h"
@@ -439,12 +439,12 @@ int main(int argc, char** argv) {
     WireTap floorWire(floorReceiver);
     PrepareSettings(config.path(), receiver.slavePath());
 
-    controls::Application().SetDialogHook(
-        [](const QString& title, const QString& text, controls::TMsgDlgType) {
+    platform::Application().SetDialogHook(
+        [](const QString& title, const QString& text, platform::TMsgDlgType) {
             Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
         });
-    controls::Application().CreateForm(Quarnel);
-    controls::Application().CreateForm(Quarnel2);
+    platform::Application().CreateForm(Quarnel);
+    platform::Application().CreateForm(Quarnel2);
     Quarnel->SetVisible(true);
     QTest::qWait(100);
     if (!ClickTune || !Quarnel->ApdComPort1->Open()) Fault("the panel did not start as set");
@@ -459,6 +459,6 @@ int main(int argc, char** argv) {
     BenchClickTuning("click_polled", changes, false, lines, panelWire);
     BenchClickTuning("click_waiting", changes, true, lines, panelWire);
 
-    controls::Application().DestroyForms();
+    platform::Application().DestroyForms();
     return faultSeen ? 1 : 0;
 }

@@ -18,8 +18,8 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
-#include "controls/SignalClose.h"
+#include "platform/Application.h"
+#include "platform/SignalClose.h"
 #include "floor/FloorWindow.h"
 
 namespace {
@@ -73,25 +73,25 @@ private:
 
 int RunPanel(int argc, char* argv[], Phases& phases) {
     QApplication toolkit(argc, argv);
-    const controls::TSignalClose closeOnSignal;
+    const platform::TSignalClose closeOnSignal;
     phases.mark("application");
     FirstPaint firstPaint(phases);
     try {
-        controls::Application().Initialize();
-        controls::Application().CreateForm(Quarnel, [&] {
+        platform::Application().Initialize();
+        platform::Application().CreateForm(Quarnel, [&] {
             auto* window = new TQuarnel();
             phases.mark("main_window_built");
             window->installEventFilter(&firstPaint);
             return window;
         });
         phases.mark("main_window_created");  // its FormCreate has run
-        controls::Application().CreateForm(Quarnel2);
+        platform::Application().CreateForm(Quarnel2);
         phases.mark("setup_window_created");
         Quarnel->SetVisible(true);  // FormShow, then the window itself
         phases.mark("shown");
-        controls::Application().Run();  // the window is up already: only the event loop
+        platform::Application().Run();  // the window is up already: only the event loop
     } catch (const std::exception& error) {
-        controls::Application().ShowException(error);
+        platform::Application().ShowException(error);
     }
     return 0;
 }

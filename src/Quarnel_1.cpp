@@ -5,14 +5,14 @@
 
 #include "Quarnel_2.h"
 #include "SettingsBlock.h"
-#include "controls/Application.h"
-#include "controls/Dialogs.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "core/Conversions.h"
 #include "core/Exception.h"
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
 
-using namespace controls;
+using namespace platform;
 
 namespace {
 

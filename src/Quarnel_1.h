@@ -4,49 +4,49 @@
 #include <memory>
 #include <string>
 
-#include "controls/Controls.h"
-#include "controls/Form.h"
-#include "controls/Menu.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "platform/Menu.h"
 #include "serial/ComPort.h"
 #include "settings/Registry.h"
 
 // The main window: every receiver control, the serial link, the menu and the About box.
-class TQuarnel : public controls::TForm {
+class TQuarnel : public platform::TForm {
 public:
     // The device the link drives; the real serial port unless a test hands in a fake.
     explicit TQuarnel(std::unique_ptr<serial::SerialDevice> device = nullptr);
 
     serial::ComPort* ApdComPort1;
-    controls::TEdit* Edit1;
-    controls::TLabel* Label1;
-    controls::TButton* Button1;
-    controls::TButton* Button2;
-    controls::TButton* Button3;
-    controls::TButton* Button4;
-    controls::TLabel* Label2;
-    controls::TRadioGroup* RadioGroup1;
-    controls::TRadioGroup* RadioGroup2;
-    controls::TMainMenu* MainMenu1;
-    controls::TMenuItem* Menu1;
-    controls::TMenuItem* Setup1;
-    controls::TMenuItem* About1;
-    controls::TRadioGroup* RadioGroup3;
-    controls::TRadioGroup* RadioGroup4;
-    controls::TRadioGroup* RadioGroup5;
-    controls::TTrackBar* TrackBar1;
-    controls::TLabel* Label3;
-    controls::TButton* Button6;
-    controls::TButton* Button7;
-    controls::TButton* Button8;
-    controls::TButton* Button9;
-    controls::TButton* Button5;
+    platform::TEdit* Edit1;
+    platform::TLabel* Label1;
+    platform::TButton* Button1;
+    platform::TButton* Button2;
+    platform::TButton* Button3;
+    platform::TButton* Button4;
+    platform::TLabel* Label2;
+    platform::TRadioGroup* RadioGroup1;
+    platform::TRadioGroup* RadioGroup2;
+    platform::TMainMenu* MainMenu1;
+    platform::TMenuItem* Menu1;
+    platform::TMenuItem* Setup1;
+    platform::TMenuItem* About1;
+    platform::TRadioGroup* RadioGroup3;
+    platform::TRadioGroup* RadioGroup4;
+    platform::TRadioGroup* RadioGroup5;
+    platform::TTrackBar* TrackBar1;
+    platform::TLabel* Label3;
+    platform::TButton* Button6;
+    platform::TButton* Button7;
+    platform::TButton* Button8;
+    platform::TButton* Button9;
+    platform::TButton* Button5;
 
     // The accessor of the settings block that is running; null between blocks.
     settings::TRegistry* Registry = nullptr;
 
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
-    void FormClose(QObject* Sender, controls::TCloseAction& Action);
+    void FormClose(QObject* Sender, platform::TCloseAction& Action);
     void Edit1KeyPress(QObject* Sender, char& Key);
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);

@@ -3,11 +3,11 @@
 #include <QIcon>
 
 #include "Quarnel_1.h"
-#include "controls/Application.h"
+#include "platform/Application.h"
 #include "serial/PortNames.h"
 #include "serial/QtSerialDevice.h"
 
-using namespace controls;
+using namespace platform;
 
 TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device)
 {

@@ -7,7 +7,7 @@
 #include "core/Conversions.h"
 #include "core/Sleep.h"
 
-using namespace controls;
+using namespace platform;
 
 TQuarnel2* Quarnel2 = nullptr;
 

@@ -3,21 +3,21 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
-#include "controls/SignalClose.h"
+#include "platform/Application.h"
+#include "platform/SignalClose.h"
 
 int main(int argc, char* argv[])
 {
     QApplication toolkit(argc, argv);
     // SIGTERM, SIGINT and SIGHUP close the main window as the user would.
-    const controls::TSignalClose closeOnSignal;
+    const platform::TSignalClose closeOnSignal;
     try {
-        controls::Application().Initialize();
-        controls::Application().CreateForm(Quarnel);
-        controls::Application().CreateForm(Quarnel2);
-        controls::Application().Run();
+        platform::Application().Initialize();
+        platform::Application().CreateForm(Quarnel);
+        platform::Application().CreateForm(Quarnel2);
+        platform::Application().Run();
     } catch (const std::exception& error) {
-        controls::Application().ShowException(error);
+        platform::Application().ShowException(error);
     }
     return 0;
 }

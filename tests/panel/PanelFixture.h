@@ -20,7 +20,7 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
+#include "platform/Application.h"
 #include "core/Sleep.h"
 #include "serial/FakeSerialDevice.h"
 
@@ -29,7 +29,7 @@ namespace panel_testing {
 struct Box {
     QString title;
     QString text;
-    controls::TMsgDlgType type;
+    platform::TMsgDlgType type;
 };
 
 class PanelFixture {
@@ -56,8 +56,8 @@ public:
             QFile entry(QString::fromStdString(PortPath(n)));
             entry.open(QIODevice::WriteOnly);
         }
-        controls::Application().SetDialogHook(
-            [this](const QString& title, const QString& text, controls::TMsgDlgType type) {
+        platform::Application().SetDialogHook(
+            [this](const QString& title, const QString& text, platform::TMsgDlgType type) {
                 boxes.push_back({title, text, type});
                 if (onBox) onBox();
             });
@@ -72,9 +72,9 @@ public:
     }
 
     ~PanelFixture() {
-        controls::Application().DestroyForms();
-        controls::Application().SetDialogHook({});
-        controls::Application().SetStartMinimized(false);
+        platform::Application().DestroyForms();
+        platform::Application().SetDialogHook({});
+        platform::Application().SetStartMinimized(false);
         Quarnel = nullptr;
         Quarnel2 = nullptr;
     }
@@ -108,9 +108,9 @@ public:
     // The entry sequence's window creation: the main window on the fake device, then the setup
     // window. The fake's own records start empty at the start.
     void Create() {
-        controls::Application().CreateForm(Quarnel,
+        platform::Application().CreateForm(Quarnel,
                                            [this] { return new TQuarnel(std::move(device_)); });
-        controls::Application().CreateForm(Quarnel2);
+        platform::Application().CreateForm(Quarnel2);
     }
 
     // Create, then show the main window as Run does (its OnShow runs first).

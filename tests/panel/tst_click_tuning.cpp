@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "PanelFixture.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
 using Fields = std::vector<std::string>;
@@ -148,7 +148,7 @@ private slots:
 
         panel.setLines(kCtsDropped);
         QCOMPARE(panel.boxes.size(), std::size_t{1});
-        QCOMPARE(panel.boxes[0].type, controls::TMsgDlgType::mtError);
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtError);
         QVERIFY(panel.Writes().empty());
 
         panel.onBox = {};

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "PanelFixture.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "tools/Pty.h"
 
 using panel_testing::PanelFixture;

@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "PanelFixture.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 
-using namespace controls;
+using namespace platform;
 using panel_testing::PanelFixture;
 
 namespace {

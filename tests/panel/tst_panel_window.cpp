@@ -7,9 +7,9 @@
 #include <QtTest>
 
 #include "PanelFixture.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 
-using namespace controls;
+using namespace platform;
 using panel_testing::PanelFixture;
 
 namespace {
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         QCOMPARE(panel.boxes[0].text, message);
         QCOMPARE(panel.boxes[0].type, TMsgDlgType::mtError);
-        QCOMPARE(panel.boxes[0].title, controls::Application().Title());
+        QCOMPARE(panel.boxes[0].title, platform::Application().Title());
         QVERIFY(panel.Writes().empty());
         QCOMPARE(FrequencyCommand, previous);
     }

@@ -20,7 +20,7 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
+#include "platform/Application.h"
 
 namespace {
 
@@ -61,13 +61,13 @@ int main(int argc, char* argv[]) {
 
     QApplication toolkit(argc, argv);
     QStringList errors;
-    controls::Application().SetDialogHook(
-        [&](const QString&, const QString& text, controls::TMsgDlgType) { errors << text; });
-    controls::Application().CreateForm(Quarnel);
-    controls::Application().CreateForm(Quarnel2);
+    platform::Application().SetDialogHook(
+        [&](const QString&, const QString& text, platform::TMsgDlgType) { errors << text; });
+    platform::Application().CreateForm(Quarnel);
+    platform::Application().CreateForm(Quarnel2);
     Quarnel->SetVisible(true);
     if (!errors.isEmpty()) return Fail("the panel reported: " + errors.join("; "));
-    controls::Application().SetDialogHook({});  // the About box is a real one
+    platform::Application().SetDialogHook({});  // the About box is a real one
 
     int status = 0;
     QTimer::singleShot(300, [&] {
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
         });
     });
     toolkit.exec();
-    controls::Application().DestroyForms();
+    platform::Application().DestroyForms();
     ::close(master);
     if (status != 0) return Fail("a picture could not be made");
     return 0;

@@ -107,4 +107,4 @@ void PortNamesTest::configFolderFallsBackToHome() {
 }
 
 QTEST_GUILESS_MAIN(PortNamesTest)
-#include "PortNamesTest.moc"
+#include "tst_port_names.moc"

@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "controls/Types.h"
+#include "platform/Types.h"
 
-namespace controls {
+namespace platform {
 
 // A top-level window with a fixed client area below its menu bar. Frame: title bar with system
 // menu, minimise and close; no maximise, not resizable.
@@ -70,4 +70,4 @@ private:
     bool showPending_ = false;     // OnShow still to run when first restored
 };
 
-}  // namespace controls
+}  // namespace platform

@@ -3,9 +3,9 @@
 #include <QString>
 #include <initializer_list>
 
-#include "controls/Types.h"
+#include "platform/Types.h"
 
-namespace controls {
+namespace platform {
 
 // A modal box centred on the screen: the text, the icon of the type, one "OK" button; captioned
 // "Warning", "Error", "Information" or "Confirmation" by type (mtCustom: the application title).
@@ -17,4 +17,4 @@ void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMs
 // The modal box behind MessageDlg and the error box (or the dialog hook when set).
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type);
 
-}  // namespace controls
+}  // namespace platform

@@ -1,12 +1,12 @@
-#include "controls/SignalClose.h"
+#include "platform/SignalClose.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 
-#include "controls/Application.h"
-#include "controls/Form.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <iterator>
 #endif
 
-namespace controls {
+namespace platform {
 
 namespace {
 
@@ -133,4 +133,4 @@ void TSignalClose::CloseMainForm() {
     if (!closed) QCoreApplication::exit(0);
 }
 
-}  // namespace controls
+}  // namespace platform

@@ -1,11 +1,11 @@
-#include "controls/Form.h"
+#include "platform/Form.h"
 
 #include <QCloseEvent>
 #include <QLayout>
 
-#include "controls/Application.h"
+#include "platform/Application.h"
 
-namespace controls {
+namespace platform {
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -140,4 +140,4 @@ void TForm::changeEvent(QEvent* event) {
     }
 }
 
-}  // namespace controls
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "controls/Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "controls/Application.h"
+#include "platform/Application.h"
 
-namespace controls {
+namespace platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMs
     ShowMessageBox(Caption(type), text, type);
 }
 
-}  // namespace controls
+}  // namespace platform

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
 #include "serial/QtSerialDevice.h"
@@ -329,4 +329,4 @@ void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
 }
 
 QTEST_GUILESS_MAIN(PtyLinkTest)
-#include "PtyLinkTest.moc"
+#include "tst_pty_link.moc"

@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
-#include "controls/Types.h"
+#include "platform/Types.h"
 
 class QButtonGroup;
 class QRadioButton;
 
-namespace controls {
+namespace platform {
 
 // Every control takes its font from its parent and is placed at a pixel rectangle of it.
 
@@ -152,4 +152,4 @@ protected:
                                                          const QEvent* event) const override;
 };
 
-}  // namespace controls
+}  // namespace platform

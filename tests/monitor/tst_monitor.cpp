@@ -19,9 +19,9 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "controls/Application.h"
+#include "platform/Application.h"
 #include "core/Sleep.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "monitor/CommandFramer.h"
 #include "monitor/MonitorLine.h"
 
@@ -226,12 +226,12 @@ void MonitorTest::panelHandlersThroughTheRealPort() {
     QVERIFY2(monitor.WaitFor("linked from"), qPrintable(monitor.Output()));
 
     QStringList boxes;
-    controls::Application().SetDialogHook(
-        [&](const QString&, const QString& text, controls::TMsgDlgType) { boxes << text; });
+    platform::Application().SetDialogHook(
+        [&](const QString&, const QString& text, platform::TMsgDlgType) { boxes << text; });
     core::ScopedSleepOverride noPauses([](unsigned) {});
     ResetModuleState();
-    controls::Application().CreateForm(Quarnel);
-    controls::Application().CreateForm(Quarnel2);
+    platform::Application().CreateForm(Quarnel);
+    platform::Application().CreateForm(Quarnel2);
     Quarnel->SetVisible(true);
 
     Quarnel->Button2Click(nullptr);         // Initialize
@@ -263,8 +263,8 @@ void MonitorTest::panelHandlersThroughTheRealPort() {
         "power off",
     };
     const bool allThere = monitor.WaitFor("power off");
-    controls::Application().DestroyForms();
-    controls::Application().SetDialogHook({});
+    platform::Application().DestroyForms();
+    platform::Application().SetDialogHook({});
     Quarnel = nullptr;
     Quarnel2 = nullptr;
 

@@ -168,4 +168,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "ModemLinesTest.moc"
+#include "tst_modem_lines.moc"

@@ -1,22 +1,47 @@
+// The command set: every command the panel sends, byte for byte, and its fields.
 #include <QTest>
 
 #include <climits>
 #include <numeric>
 #include <string>
 
-#include "ReceiverTest.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
 
 using namespace receiver;
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void frequencyCommand_data();
+    void frequencyCommand();
+    void frequencyDigits();
+    void frequencyDigits_refusesNegative();
+    void modeCode_data();
+    void modeCode();
+    void filterCode_data();
+    void filterCode();
+    void radioGroupRows();
+    void indexForCode();
+    void levelField_data();
+    void levelField();
+    void volumeCommand_data();
+    void volumeCommand();
+    void ifShiftCommand_data();
+    void ifShiftCommand();
+    void switchCommands();
+    void offCommand();
+    void initializeSequence();
+    void initializeSequence_agreesWithBuilders();
+};
 
 namespace {
 const std::string kCrLf = "\r\n";
 }
 
 // Entry text -> conversion -> frequency command.
-void ReceiverTest::frequencyCommand_data()
+void CommandsTest::frequencyCommand_data()
 {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QByteArray>("mode");
@@ -45,7 +70,7 @@ void ReceiverTest::frequencyCommand_data()
                         << QByteArray("K00007100000030100");
 }
 
-void ReceiverTest::frequencyCommand()
+void CommandsTest::frequencyCommand()
 {
     QFETCH(QByteArray, entry);
     QFETCH(QByteArray, mode);
@@ -60,7 +85,7 @@ void ReceiverTest::frequencyCommand()
     QCOMPARE(command.size(), std::size_t{20});
 }
 
-void ReceiverTest::frequencyDigits()
+void CommandsTest::frequencyDigits()
 {
     QCOMPARE(FrequencyDigits(145300000), std::string("0145300000"));
     QCOMPARE(FrequencyDigits(500000), std::string("0000500000"));
@@ -69,13 +94,13 @@ void ReceiverTest::frequencyDigits()
     QCOMPARE(FrequencyDigits(INT32_MAX), std::string("2147483647"));
 }
 
-void ReceiverTest::frequencyDigits_refusesNegative()
+void CommandsTest::frequencyDigits_refusesNegative()
 {
     QVERIFY(!testing::ErrorOf([] { FrequencyDigits(-1); }).empty());
     QVERIFY(!testing::ErrorOf([] { FrequencyCommand(INT32_MIN, "USB", "3KHz"); }).empty());
 }
 
-void ReceiverTest::modeCode_data()
+void CommandsTest::modeCode_data()
 {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("code");
@@ -92,14 +117,14 @@ void ReceiverTest::modeCode_data()
     QTest::newRow("FM") << QByteArray("FM") << QByteArray("01");
 }
 
-void ReceiverTest::modeCode()
+void CommandsTest::modeCode()
 {
     QFETCH(QByteArray, mode);
     QFETCH(QByteArray, code);
     QCOMPARE(ModeCode(mode.toStdString()), code.toStdString());
 }
 
-void ReceiverTest::filterCode_data()
+void CommandsTest::filterCode_data()
 {
     QTest::addColumn<QByteArray>("filter");
     QTest::addColumn<QByteArray>("code");
@@ -114,14 +139,14 @@ void ReceiverTest::filterCode_data()
     QTest::newRow("empty") << QByteArray("") << QByteArray("00");
 }
 
-void ReceiverTest::filterCode()
+void CommandsTest::filterCode()
 {
     QFETCH(QByteArray, filter);
     QFETCH(QByteArray, code);
     QCOMPARE(FilterCode(filter.toStdString()), code.toStdString());
 }
 
-void ReceiverTest::radioGroupRows()
+void CommandsTest::radioGroupRows()
 {
     const char* modes[] = {"LSB", "USB", "AM", "CW", "NFM", "WFM"};
     for (int i = 0; i < 6; ++i) {
@@ -150,7 +175,7 @@ void ReceiverTest::radioGroupRows()
     QCOMPARE(FilterCode(*FilterText(4)), std::string("04"));
 }
 
-void ReceiverTest::indexForCode()
+void CommandsTest::indexForCode()
 {
     QCOMPARE(ModeIndexForCode("00").value_or(-1), 0);
     QCOMPARE(ModeIndexForCode("01").value_or(-1), 1);
@@ -163,7 +188,7 @@ void ReceiverTest::indexForCode()
     QVERIFY(!FilterIndexForCode("05"));
 }
 
-void ReceiverTest::levelField_data()
+void CommandsTest::levelField_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QByteArray>("field");
@@ -181,14 +206,14 @@ void ReceiverTest::levelField_data()
     QTest::newRow("int min") << INT_MIN << QByteArray("00");
 }
 
-void ReceiverTest::levelField()
+void CommandsTest::levelField()
 {
     QFETCH(int, level);
     QFETCH(QByteArray, field);
     QCOMPARE(LevelField(level), field.toStdString());
 }
 
-void ReceiverTest::volumeCommand_data()
+void CommandsTest::volumeCommand_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QByteArray>("sent");
@@ -202,7 +227,7 @@ void ReceiverTest::volumeCommand_data()
     QTest::newRow("below, held") << -16 << QByteArray("J4000");
 }
 
-void ReceiverTest::volumeCommand()
+void CommandsTest::volumeCommand()
 {
     QFETCH(int, level);
     QFETCH(QByteArray, sent);
@@ -212,7 +237,7 @@ void ReceiverTest::volumeCommand()
     QCOMPARE(command.size(), std::size_t{7});
 }
 
-void ReceiverTest::ifShiftCommand_data()
+void CommandsTest::ifShiftCommand_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QByteArray>("sent");
@@ -223,7 +248,7 @@ void ReceiverTest::ifShiftCommand_data()
     QTest::newRow("256 top of the bar") << 256 << QByteArray("J43FF");
 }
 
-void ReceiverTest::ifShiftCommand()
+void CommandsTest::ifShiftCommand()
 {
     QFETCH(int, position);
     QFETCH(QByteArray, sent);
@@ -232,7 +257,7 @@ void ReceiverTest::ifShiftCommand()
     QCOMPARE(command.size(), kLevelCommandBytes);
 }
 
-void ReceiverTest::switchCommands()
+void CommandsTest::switchCommands()
 {
     QCOMPARE(AgcCommand(false), std::string("J4500\r\n"));
     QCOMPARE(AgcCommand(true), std::string("J4501\r\n"));
@@ -251,14 +276,14 @@ void ReceiverTest::switchCommands()
     }
 }
 
-void ReceiverTest::offCommand()
+void CommandsTest::offCommand()
 {
     QCOMPARE(OffCommand(), std::string("H100\r\n"));
     QCOMPARE(OffCommand().size(), kOffCommandBytes);
     QCOMPARE(OffCommand().size(), std::size_t{6});
 }
 
-void ReceiverTest::initializeSequence()
+void CommandsTest::initializeSequence()
 {
     const std::vector<std::string> expected = {
         "H101\r\n",  "G103\r\n",  "G300\r\n",  "J4100\r\n", "J5100\r\n", "J5000\r\n",
@@ -279,7 +304,7 @@ void ReceiverTest::initializeSequence()
     QCOMPARE(total, kInitializeBytes);
 }
 
-void ReceiverTest::initializeSequence_agreesWithBuilders()
+void CommandsTest::initializeSequence_agreesWithBuilders()
 {
     const std::vector<std::string> sequence = InitializeSequence();
     QCOMPARE(sequence[6], IfShiftCommand(128));  // the track bar's centre
@@ -288,3 +313,6 @@ void ReceiverTest::initializeSequence_agreesWithBuilders()
     QCOMPARE(sequence[9], AttCommand(false));
     QCOMPARE(sequence[10], VolumeCommand(112));  // the initial Volume
 }
+
+QTEST_APPLESS_MAIN(CommandsTest)
+#include "tst_commands.moc"

@@ -1,13 +1,13 @@
-#include "controls/Menu.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "controls/Application.h"
-#include "controls/Form.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
 
-namespace controls {
+namespace platform {
 
 namespace {
 
@@ -52,4 +52,4 @@ void TMenuItem::Click() {
     });
 }
 
-}  // namespace controls
+}  // namespace platform

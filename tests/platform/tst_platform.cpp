@@ -1,4 +1,4 @@
-// The controls layer: the application object's error box and form lifecycle, and the semantics
+// The platform layer: the application object's error box and form lifecycle, and the semantics
 // the windows rely on of the radio group, edit key filter, track bar and list box.
 #include <QApplication>
 #include <QClipboard>
@@ -12,14 +12,14 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "controls/Application.h"
-#include "controls/Controls.h"
-#include "controls/Dialogs.h"
-#include "controls/Form.h"
-#include "controls/Menu.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Form.h"
+#include "platform/Menu.h"
 #include "core/Exception.h"
 
-using namespace controls;
+using namespace platform;
 
 namespace {
 
@@ -235,7 +235,7 @@ private slots:
     }
 
     void title() {
-        QCOMPARE(Application().Title(), QString("tst_controls"));
+        QCOMPARE(Application().Title(), QString("tst_platform"));
         QCOMPARE(TApplication::TitleFromFileName("C:/Programs/QUARNEL.EXE"), QString("Quarnel"));
         QCOMPARE(TApplication::TitleFromFileName("/usr/bin/quarnel"), QString("quarnel"));
         QCOMPARE(TApplication::TitleFromFileName("/opt/My.Panel.exe"), QString("My.panel"));
@@ -487,4 +487,4 @@ private slots:
 };
 
 QTEST_MAIN(ControlsTest)
-#include "tst_controls.moc"
+#include "tst_platform.moc"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "controls/Form.h"
-#include "controls/Types.h"
+#include "platform/Form.h"
+#include "platform/Types.h"
 
-namespace controls {
+namespace platform {
 
 // The one application object: creates the windows, runs the event loop and shows the errors
 // that leave event handlers.
@@ -110,4 +110,4 @@ private:
 // The one application object.
 TApplication& Application();
 
-}  // namespace controls
+}  // namespace platform

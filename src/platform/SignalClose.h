@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace controls {
+namespace platform {
 
 // Ends the program the normal way when it is asked to by SIGTERM, SIGINT or SIGHUP: the main
 // window is closed on the GUI thread, so its OnClose runs (the link is closed, the settings are
@@ -36,4 +36,4 @@ private:
     bool pending_ = false;
 };
 
-}  // namespace controls
+}  // namespace platform

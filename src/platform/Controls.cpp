@@ -1,4 +1,4 @@
-#include "controls/Controls.h"
+#include "platform/Controls.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "controls/Application.h"
+#include "platform/Application.h"
 #include "core/Exception.h"
 
-namespace controls {
+namespace platform {
 
 // ---- TLabel --------------------------------------------------------------------------------
 
@@ -351,4 +351,4 @@ QString TListBox::Items(int index) const {
     return item(index)->text();
 }
 
-}  // namespace controls
+}  // namespace platform

@@ -1,15 +1,27 @@
+// Steps: the step table, fine steps, the limits and a conversion error.
 #include <QTest>
 
 #include <cstdint>
 #include <string>
 
-#include "ReceiverTest.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
 #include "receiver/Tuning.h"
 
 using namespace receiver;
+
+class TuningTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stepTable_data();
+    void stepTable();
+    void stepFineSteps();
+    void stepClamps_data();
+    void stepClamps();
+    void stepExtremes();
+    void stepConversionError();
+};
 
 namespace {
 
@@ -32,7 +44,7 @@ Press ForButton(const QByteArray& button, std::uint32_t freqStep)
 
 // The step table, row by row: the entry after the press, and the frequency
 // field the final send reads back from it.
-void ReceiverTest::stepTable_data()
+void TuningTest::stepTable_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<uint>("freqStep");
@@ -62,7 +74,7 @@ void ReceiverTest::stepTable_data()
                         << QByteArray("10.00000") << QByteArray("0010000000");
 }
 
-void ReceiverTest::stepTable()
+void TuningTest::stepTable()
 {
     QFETCH(QByteArray, before);
     QFETCH(uint, freqStep);
@@ -87,7 +99,7 @@ void ReceiverTest::stepTable()
     QCOMPARE(FrequencyCommand(sentHz, "USB", "3KHz"), "K0" + field.toStdString() + "010000\r\n");
 }
 
-void ReceiverTest::stepFineSteps()
+void TuningTest::stepFineSteps()
 {
     // A step of 1 Hz leaves a multiple of 10 Hz where it is, both ways; 5 Hz moves up, not down.
     for (std::int32_t hz : {0, 10, 7100000, 145300000, 2147483640}) {
@@ -104,7 +116,7 @@ void ReceiverTest::stepFineSteps()
     QCOMPARE(SteppedFrequencyText("0.999985", 10, StepDirection::Up), std::string("1.00000"));
 }
 
-void ReceiverTest::stepClamps_data()
+void TuningTest::stepClamps_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<uint>("step");
@@ -136,7 +148,7 @@ void ReceiverTest::stepClamps_data()
                                     << QByteArray("0.00000");
 }
 
-void ReceiverTest::stepClamps()
+void TuningTest::stepClamps()
 {
     QFETCH(QByteArray, before);
     QFETCH(uint, step);
@@ -150,7 +162,7 @@ void ReceiverTest::stepClamps()
              kFrequencyCommandBytes);
 }
 
-void ReceiverTest::stepExtremes()
+void TuningTest::stepExtremes()
 {
     QCOMPARE(SteppedFrequencyHz(INT32_MAX, UINT32_MAX, StepDirection::Up), kMaxSteppedHz);
     QCOMPARE(SteppedFrequencyHz(INT32_MAX, UINT32_MAX, StepDirection::Down), 0);
@@ -163,7 +175,7 @@ void ReceiverTest::stepExtremes()
     QCOMPARE(FormatFrequencyText(kMaxSteppedHz), std::string("2147.48364"));
 }
 
-void ReceiverTest::stepConversionError()
+void TuningTest::stepConversionError()
 {
     // The conversion error leaves the step unchanged in message; nothing is produced.
     QCOMPARE(testing::ErrorOf([] { SteppedFrequencyText("", 10, StepDirection::Up); }),
@@ -174,3 +186,6 @@ void ReceiverTest::stepConversionError()
              std::string("'3000' is not a frequency the receiver can take: enter 0 to "
                          "2147.483647 MHz"));
 }
+
+QTEST_APPLESS_MAIN(TuningTest)
+#include "tst_tuning.moc"

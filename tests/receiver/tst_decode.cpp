@@ -1,16 +1,25 @@
+// Reading commands back: the decoder the monitor uses, against every command the builders make.
 #include <QTest>
 #include <string>
 
-#include "ReceiverTest.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
 
 using namespace receiver;
 
 Q_DECLARE_METATYPE(receiver::CommandKind)
 
+class DecodeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void decode_data();
+    void decode();
+    void decode_readsBackEveryBuiltCommand();
+    void escapeWireText();
+};
+
 // Wire bytes -> what the monitor says about them.
-void ReceiverTest::decode_data() {
+void DecodeTest::decode_data() {
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<CommandKind>("kind");
     QTest::addColumn<QByteArray>("meaning");
@@ -85,7 +94,7 @@ void ReceiverTest::decode_data() {
     row("switch length", "J47001\r\n", K::Malformed, "ATT command of 8 bytes, not 7");
 }
 
-void ReceiverTest::decode() {
+void DecodeTest::decode() {
     QFETCH(QByteArray, wire);
     QFETCH(CommandKind, kind);
     QFETCH(QByteArray, meaning);
@@ -98,7 +107,7 @@ void ReceiverTest::decode() {
 
 // Whatever the builders make, the decoder reads back unflagged and with the same values: the two
 // sides share the tables, and this holds them to it.
-void ReceiverTest::decode_readsBackEveryBuiltCommand() {
+void DecodeTest::decode_readsBackEveryBuiltCommand() {
     for (std::size_t m = 0; m < kModes.size(); ++m) {
         for (std::size_t f = 0; f < kFilters.size(); ++f) {
             const std::string command = FrequencyCommand(7100010, kModes[m].text, kFilters[f].text);
@@ -126,9 +135,12 @@ void ReceiverTest::decode_readsBackEveryBuiltCommand() {
         QVERIFY2(!DecodeCommand(command).Flagged(), command.c_str());
 }
 
-void ReceiverTest::escapeWireText() {
+void DecodeTest::escapeWireText() {
     QCOMPARE(EscapeWireText("J4501\r\n"), std::string("J4501\\r\\n"));
     QCOMPARE(EscapeWireText(std::string_view("a\\b\0\x7F\xFF", 6)),
              std::string("a\\\\b\\x00\\x7F\\xFF"));
     QCOMPARE(EscapeWireText(""), std::string());
 }
+
+QTEST_APPLESS_MAIN(DecodeTest)
+#include "tst_decode.moc"

@@ -5,7 +5,7 @@
 
 #include "core/Conversions.h"
 #include "core/Exception.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 
 class ConversionsTest : public QObject {
     Q_OBJECT
@@ -149,4 +149,4 @@ void ConversionsTest::intToHex()
 }
 
 QTEST_APPLESS_MAIN(ConversionsTest)
-#include "ConversionsTest.moc"
+#include "tst_conversions.moc"

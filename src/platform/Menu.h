@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QString>
 
-#include "controls/Types.h"
+#include "platform/Types.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
 
-namespace controls {
+namespace platform {
 
 class TForm;
 class TMenuItem;
@@ -49,4 +49,4 @@ private:
     QMenu* menu_ = nullptr;
 };
 
-}  // namespace controls
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 class QObject;
 
-namespace controls {
+namespace platform {
 
 // Every event handler takes the component that raised the event.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -14,4 +14,4 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn { mbOK };
 
-}  // namespace controls
+}  // namespace platform

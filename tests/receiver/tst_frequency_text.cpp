@@ -1,3 +1,4 @@
+// The frequency conversion from the entry text to whole Hz, and the step display.
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -6,11 +7,27 @@
 #include <cstdint>
 #include <string>
 
-#include "ReceiverTest.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "receiver/FrequencyText.h"
 
 using namespace receiver;
+
+class FrequencyTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void convert_accepts_data();
+    void convert_accepts();
+    void convert_notANumber_data();
+    void convert_notANumber();
+    void convert_outOfRange_data();
+    void convert_outOfRange();
+    void convert_mhz();
+    void convert_ignoresLocale();
+    void convert_hugeTexts();
+    void format_data();
+    void format();
+    void format_roundTrip();
+};
 
 namespace {
 
@@ -26,7 +43,7 @@ std::string OutOfRange(const std::string& text)
 
 }  // namespace
 
-void ReceiverTest::convert_accepts_data()
+void FrequencyTextTest::convert_accepts_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("hz");
@@ -65,14 +82,14 @@ void ReceiverTest::convert_accepts_data()
     QTest::newRow("many decimals") << QByteArray("7.100000000000000000000000000001") << 7100000;
 }
 
-void ReceiverTest::convert_accepts()
+void FrequencyTextTest::convert_accepts()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, hz);
     QCOMPARE(ConvertFrequency(text.toStdString()).hz, hz);
 }
 
-void ReceiverTest::convert_notANumber_data()
+void FrequencyTextTest::convert_notANumber_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray("");
@@ -100,14 +117,14 @@ void ReceiverTest::convert_notANumber_data()
     QTest::newRow("utf-8 digit") << QByteArray("\xd9\xa1");  // ARABIC-INDIC DIGIT ONE
 }
 
-void ReceiverTest::convert_notANumber()
+void FrequencyTextTest::convert_notANumber()
 {
     QFETCH(QByteArray, text);
     const std::string original = text.toStdString();
     QCOMPARE(testing::ErrorOf([&] { ConvertFrequency(original); }), NotANumber(original));
 }
 
-void ReceiverTest::convert_outOfRange_data()
+void FrequencyTextTest::convert_outOfRange_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("2147.483648") << QByteArray("2147.483648");
@@ -124,14 +141,14 @@ void ReceiverTest::convert_outOfRange_data()
     QTest::newRow("blanks kept in message") << QByteArray(" 3000 ");
 }
 
-void ReceiverTest::convert_outOfRange()
+void FrequencyTextTest::convert_outOfRange()
 {
     QFETCH(QByteArray, text);
     const std::string original = text.toStdString();
     QCOMPARE(testing::ErrorOf([&] { ConvertFrequency(original); }), OutOfRange(original));
 }
 
-void ReceiverTest::convert_mhz()
+void FrequencyTextTest::convert_mhz()
 {
     QCOMPARE(ConvertFrequency(" 7.1 ").mhz, 7.1);
     QCOMPARE(ConvertFrequency("+145.300").mhz, 145.3);
@@ -144,7 +161,7 @@ void ReceiverTest::convert_mhz()
     QVERIFY(!std::signbit(minusZero));
 }
 
-void ReceiverTest::convert_ignoresLocale()
+void FrequencyTextTest::convert_ignoresLocale()
 {
     // The separator is "." whatever the locale; try one whose separator is ",".
     const char* const previous = std::setlocale(LC_ALL, nullptr);
@@ -169,7 +186,7 @@ void ReceiverTest::convert_ignoresLocale()
     if (!switched) QSKIP("no locale with a \",\" separator installed; checked under the C locale");
 }
 
-void ReceiverTest::convert_hugeTexts()
+void FrequencyTextTest::convert_hugeTexts()
 {
     QElapsedTimer timer;
     timer.start();
@@ -188,7 +205,7 @@ void ReceiverTest::convert_hugeTexts()
     QVERIFY2(timer.elapsed() < 5000, "huge texts must not take long");
 }
 
-void ReceiverTest::format_data()
+void FrequencyTextTest::format_data()
 {
     QTest::addColumn<int>("hz");
     QTest::addColumn<QByteArray>("text");
@@ -212,14 +229,14 @@ void ReceiverTest::format_data()
     QTest::newRow("int min") << INT32_MIN << QByteArray("-2147.48365");
 }
 
-void ReceiverTest::format()
+void FrequencyTextTest::format()
 {
     QFETCH(int, hz);
     QFETCH(QByteArray, text);
     QCOMPARE(FormatFrequencyText(hz), text.toStdString());
 }
 
-void ReceiverTest::format_roundTrip()
+void FrequencyTextTest::format_roundTrip()
 {
     // Every multiple of 10 Hz reads back as itself: never 145.30000999 for 145.30001.
     std::string firstFailure;
@@ -234,3 +251,6 @@ void ReceiverTest::format_roundTrip()
     for (std::int64_t hz = 0; hz <= 2147483640; hz += 9999990) check(static_cast<std::int32_t>(hz));
     QVERIFY2(firstFailure.empty(), firstFailure.c_str());
 }
+
+QTEST_APPLESS_MAIN(FrequencyTextTest)
+#include "tst_frequency_text.moc"

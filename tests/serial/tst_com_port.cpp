@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "core/TestHelpers.h"
+#include "tools/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
 
@@ -506,4 +506,4 @@ void ComPortTest::armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen() {
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)
-#include "ComPortTest.moc"
+#include "tst_com_port.moc"

@@ -1,17 +1,17 @@
-#include "controls/Application.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
 
-#include "controls/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "core/Exception.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
-namespace controls {
+namespace platform {
 
 TApplication& Application() {
     static TApplication application;
@@ -108,4 +108,4 @@ void TApplication::ShowErrorBox(const QString& text) {
     ShowMessageBox(Title(), text, TMsgDlgType::mtError);
 }
 
-}  // namespace controls
+}  // namespace platform

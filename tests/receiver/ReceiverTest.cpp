@@ -1,5 +1,0 @@
-#include "ReceiverTest.h"
-
-#include <QTest>
-
-QTEST_APPLESS_MAIN(ReceiverTest)
