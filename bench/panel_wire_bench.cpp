@@ -48,8 +48,8 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "platform/Application.h"
 #include "core/Sleep.h"
+#include "platform/Application.h"
 #include "receiver/Commands.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"

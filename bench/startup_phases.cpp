@@ -18,9 +18,9 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
+#include "floor/FloorWindow.h"
 #include "platform/Application.h"
 #include "platform/SignalClose.h"
-#include "floor/FloorWindow.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "Quarnel_2.h"
 #include "SettingsBlock.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
 #include "core/Conversions.h"
 #include "core/Exception.h"
 #include "core/Sleep.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 
 using namespace platform;

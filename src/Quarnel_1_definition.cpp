@@ -9,14 +9,12 @@
 
 using namespace platform;
 
-TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device)
-{
+TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device) {
     buildFromDefinition(std::move(device));
     wireEvents();
 }
 
-void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
-{
+void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device) {
     SetCaption(" Quarnel / Kavro");
     SetClientSize(470, 201);
     SetLeft(5);
@@ -62,8 +60,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     About1 = Menu1->AddItem("About");
 }
 
-void TQuarnel::wireEvents()
-{
+void TQuarnel::wireEvents() {
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
@@ -79,8 +76,10 @@ void TQuarnel::wireEvents()
         button->OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };
 
     const std::pair<TRadioGroup*, void (TQuarnel::*)(QObject*)> groups[] = {
-        {RadioGroup1, &TQuarnel::RadioGroup1Click}, {RadioGroup2, &TQuarnel::RadioGroup2Click},
-        {RadioGroup3, &TQuarnel::RadioGroup3Click}, {RadioGroup4, &TQuarnel::RadioGroup4Click},
+        {RadioGroup1, &TQuarnel::RadioGroup1Click},
+        {RadioGroup2, &TQuarnel::RadioGroup2Click},
+        {RadioGroup3, &TQuarnel::RadioGroup3Click},
+        {RadioGroup4, &TQuarnel::RadioGroup4Click},
         {RadioGroup5, &TQuarnel::RadioGroup5Click}};
     for (const auto& [group, handler] : groups)
         group->OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };

@@ -1,6 +1,5 @@
 // Module state and the routines every handler shares to reach the receiver.
 #include "Quarnel_1.h"
-
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
@@ -22,8 +21,7 @@ std::int32_t FrequencyHz = 0;
 std::string FrequencyDigits;
 std::string FrequencyCommand;
 
-void ResetModuleState()
-{
+void ResetModuleState() {
     Volume = 112;
     VolumeStep = 10;
     FreqStep = 10;
@@ -39,8 +37,7 @@ void ResetModuleState()
     FrequencyCommand.clear();
 }
 
-void SendCommand(const std::string& text, std::uint16_t count)
-{
+void SendCommand(const std::string& text, std::uint16_t count) {
     serial::ComPort* port = Quarnel->ApdComPort1;
     if (!port->Open()) port->SetOpen(true);
     port->PutBlock(text.data(), count);
@@ -48,8 +45,7 @@ void SendCommand(const std::string& text, std::uint16_t count)
     core::Sleep(100);
 }
 
-void SendFrequencyCommand()
-{
+void SendFrequencyCommand() {
     const receiver::Frequency converted =
         receiver::ConvertFrequency(Quarnel->Edit1->Text().toStdString());
     FrequencyMHz = converted.mhz;
@@ -59,16 +55,14 @@ void SendFrequencyCommand()
     SendCommand(FrequencyCommand, 20);
 }
 
-void SendVolumeCommand()
-{
+void SendVolumeCommand() {
     const std::string command = receiver::VolumeCommand(Volume);
     SendCommand(command, 7);
 }
 
 namespace {
 
-void StepFrequency(receiver::StepDirection direction)
-{
+void StepFrequency(receiver::StepDirection direction) {
     const receiver::Frequency converted =
         receiver::ConvertFrequency(Quarnel->Edit1->Text().toStdString());
     FrequencyMHz = converted.mhz;
@@ -79,11 +73,14 @@ void StepFrequency(receiver::StepDirection direction)
 
 }  // namespace
 
-void StepFrequencyUp() { StepFrequency(receiver::StepDirection::Up); }
+void StepFrequencyUp() {
+    StepFrequency(receiver::StepDirection::Up);
+}
 
-void StepFrequencyDown() { StepFrequency(receiver::StepDirection::Down); }
+void StepFrequencyDown() {
+    StepFrequency(receiver::StepDirection::Down);
+}
 
-void RearmStatusTrigger()
-{
+void RearmStatusTrigger() {
     Quarnel->ApdComPort1->SetStatusTrigger(StatusTriggerHandle, kClickTuneLines, true);
 }

@@ -6,8 +6,7 @@
 #include "platform/Application.h"
 #include "platform/SignalClose.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication toolkit(argc, argv);
     // SIGTERM, SIGINT and SIGHUP close the main window as the user would.
     const platform::TSignalClose closeOnSignal;

@@ -10,8 +10,7 @@
 namespace core {
 namespace {
 
-int DigitValue(char c, bool hexadecimal)
-{
+int DigitValue(char c, bool hexadecimal) {
     if (c >= '0' && c <= '9') return c - '0';
     if (hexadecimal) {
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -21,8 +20,7 @@ int DigitValue(char c, bool hexadecimal)
 }
 
 // The one parser behind StrToIntDef and StrToInt; empty when the text is not an integer.
-std::optional<int> ParseInteger(std::string_view text)
-{
+std::optional<int> ParseInteger(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
 
@@ -61,27 +59,23 @@ std::optional<int> ParseInteger(std::string_view text)
 
 }  // namespace
 
-int StrToIntDef(const std::string& text, int defaultValue)
-{
+int StrToIntDef(const std::string& text, int defaultValue) {
     return ParseInteger(text).value_or(defaultValue);
 }
 
-int StrToInt(const std::string& text)
-{
+int StrToInt(const std::string& text) {
     const std::optional<int> value = ParseInteger(text);
     if (!value) throw Exception("'" + text + "' is not a valid integer value");
     return *value;
 }
 
-std::string IntToStr(long long value)
-{
+std::string IntToStr(long long value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
-std::string IntToHex(unsigned value, int digits)
-{
+std::string IntToHex(unsigned value, int digits) {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string text;
     do {

@@ -6,16 +6,14 @@
 namespace core {
 namespace {
 
-SleepFunction& currentSleep()
-{
+SleepFunction& currentSleep() {
     static SleepFunction sleep;  // empty means the real pause
     return sleep;
 }
 
 }  // namespace
 
-void Sleep(unsigned milliseconds)
-{
+void Sleep(unsigned milliseconds) {
     if (currentSleep()) {
         currentSleep()(milliseconds);
         return;
@@ -24,11 +22,12 @@ void Sleep(unsigned milliseconds)
 }
 
 ScopedSleepOverride::ScopedSleepOverride(SleepFunction replacement)
-    : previous_(std::move(currentSleep()))
-{
+    : previous_(std::move(currentSleep())) {
     currentSleep() = std::move(replacement);
 }
 
-ScopedSleepOverride::~ScopedSleepOverride() { currentSleep() = std::move(previous_); }
+ScopedSleepOverride::~ScopedSleepOverride() {
+    currentSleep() = std::move(previous_);
+}
 
 }  // namespace core

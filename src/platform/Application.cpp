@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "platform/Dialogs.h"
 #include "core/Exception.h"
+#include "platform/Dialogs.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Application.h"
 #include "core/Exception.h"
+#include "platform/Application.h"
 
 namespace platform {
 

@@ -11,8 +11,7 @@ namespace {
 
 template <std::size_t N>
 std::string CodeFor(const std::array<ChoiceRow, N>& table, std::string_view text,
-                    std::string_view fallback)
-{
+                    std::string_view fallback) {
     for (const ChoiceRow& row : table) {
         if (row.text == text) return std::string(row.code);
     }
@@ -20,29 +19,25 @@ std::string CodeFor(const std::array<ChoiceRow, N>& table, std::string_view text
 }
 
 template <std::size_t N>
-std::optional<ChoiceRow> RowAt(const std::array<ChoiceRow, N>& table, int index)
-{
+std::optional<ChoiceRow> RowAt(const std::array<ChoiceRow, N>& table, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) return std::nullopt;
     return table[static_cast<std::size_t>(index)];
 }
 
 template <std::size_t N>
-std::optional<int> IndexForCode(const std::array<ChoiceRow, N>& table, std::string_view code)
-{
+std::optional<int> IndexForCode(const std::array<ChoiceRow, N>& table, std::string_view code) {
     for (std::size_t i = 0; i < N; ++i) {
         if (table[i].code == code) return static_cast<int>(i);
     }
     return std::nullopt;
 }
 
-std::string Line(std::string text)
-{
+std::string Line(std::string text) {
     text.append(kLineEnd);
     return text;
 }
 
-std::string Join(std::string_view a, std::string_view b)
-{
+std::string Join(std::string_view a, std::string_view b) {
     std::string text;
     text.reserve(a.size() + b.size() + kLineEnd.size());
     text.append(a).append(b);
@@ -51,51 +46,47 @@ std::string Join(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::string ModeCode(std::string_view mode) { return CodeFor(kModes, mode, kUnknownModeCode); }
+std::string ModeCode(std::string_view mode) {
+    return CodeFor(kModes, mode, kUnknownModeCode);
+}
 
-std::string FilterCode(std::string_view filter)
-{
+std::string FilterCode(std::string_view filter) {
     return CodeFor(kFilters, filter, kUnknownFilterCode);
 }
 
-std::optional<std::string_view> ModeText(int index)
-{
+std::optional<std::string_view> ModeText(int index) {
     if (const auto row = RowAt(kModes, index)) return row->text;
     return std::nullopt;
 }
 
-std::optional<std::string_view> ModeCaption(int index)
-{
+std::optional<std::string_view> ModeCaption(int index) {
     if (const auto row = RowAt(kModes, index)) return row->caption;
     return std::nullopt;
 }
 
-std::optional<std::string_view> FilterText(int index)
-{
+std::optional<std::string_view> FilterText(int index) {
     if (const auto row = RowAt(kFilters, index)) return row->text;
     return std::nullopt;
 }
 
-std::optional<std::string_view> FilterCaption(int index)
-{
+std::optional<std::string_view> FilterCaption(int index) {
     if (const auto row = RowAt(kFilters, index)) return row->caption;
     return std::nullopt;
 }
 
-std::optional<int> ModeIndexForCode(std::string_view code) { return IndexForCode(kModes, code); }
+std::optional<int> ModeIndexForCode(std::string_view code) {
+    return IndexForCode(kModes, code);
+}
 
-std::optional<int> FilterIndexForCode(std::string_view code)
-{
+std::optional<int> FilterIndexForCode(std::string_view code) {
     return IndexForCode(kFilters, code);
 }
 
-std::string LevelField(int level)
-{
+std::string LevelField(int level) {
     return core::IntToHex(static_cast<unsigned>(std::clamp(level, 0, kMaxLevel)), 2);
 }
 
-std::string FrequencyDigits(std::int32_t hz)
-{
+std::string FrequencyDigits(std::int32_t hz) {
     if (hz < 0) {
         throw core::Exception("The frequency command cannot carry " + core::IntToStr(hz) +
                               " Hz: it takes 0 to 2147483647 Hz");
@@ -105,8 +96,7 @@ std::string FrequencyDigits(std::int32_t hz)
     return digits;
 }
 
-std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string_view filter)
-{
+std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string_view filter) {
     std::string command;
     command.reserve(kFrequencyCommandBytes);
     command.append(kFrequencyPrefix)
@@ -117,26 +107,33 @@ std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string
     return Line(std::move(command));
 }
 
-std::string VolumeCommand(int level) { return Line(Join(kVolumePrefix, LevelField(level))); }
+std::string VolumeCommand(int level) {
+    return Line(Join(kVolumePrefix, LevelField(level)));
+}
 
-std::string IfShiftCommand(int position)
-{
+std::string IfShiftCommand(int position) {
     return Line(Join(kIfShiftPrefix, LevelField(position)));
 }
 
-std::string SwitchCommand(const SwitchRow& row, bool on)
-{
+std::string SwitchCommand(const SwitchRow& row, bool on) {
     return Line(Join(row.prefix, on ? kSwitchOn : kSwitchOff));
 }
 
-std::string AgcCommand(bool on) { return SwitchCommand(kAgc, on); }
-std::string NbCommand(bool on) { return SwitchCommand(kNb, on); }
-std::string AttCommand(bool on) { return SwitchCommand(kAtt, on); }
+std::string AgcCommand(bool on) {
+    return SwitchCommand(kAgc, on);
+}
+std::string NbCommand(bool on) {
+    return SwitchCommand(kNb, on);
+}
+std::string AttCommand(bool on) {
+    return SwitchCommand(kAtt, on);
+}
 
-std::string OffCommand() { return Line(std::string(kOff)); }
+std::string OffCommand() {
+    return Line(std::string(kOff));
+}
 
-std::vector<std::string> InitializeSequence()
-{
+std::vector<std::string> InitializeSequence() {
     std::vector<std::string> commands;
     commands.reserve(kInitializeTexts.size());
     for (std::string_view text : kInitializeTexts) commands.push_back(Line(std::string(text)));
@@ -145,24 +142,20 @@ std::vector<std::string> InitializeSequence()
 
 namespace {
 
-DecodedCommand Decoded(CommandKind kind, std::string meaning)
-{
+DecodedCommand Decoded(CommandKind kind, std::string meaning) {
     return DecodedCommand{kind, std::move(meaning)};
 }
 
-DecodedCommand Malformed(std::string why)
-{
+DecodedCommand Malformed(std::string why) {
     return Decoded(CommandKind::Malformed, std::move(why));
 }
 
-bool IsDecimal(std::string_view text)
-{
+bool IsDecimal(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The level field as the builders write it: exactly two upper-case hexadecimal digits.
-std::optional<int> ReadLevelField(std::string_view field)
-{
+std::optional<int> ReadLevelField(std::string_view field) {
     if (field.size() != 2) return std::nullopt;
     int level = 0;
     for (char c : field) {
@@ -180,21 +173,18 @@ std::optional<int> ReadLevelField(std::string_view field)
 }
 
 // A command of `size` bytes without its CR LF that should have had `expected` with it.
-std::string WrongLength(std::string_view name, std::size_t size, std::size_t expected)
-{
+std::string WrongLength(std::string_view name, std::size_t size, std::size_t expected) {
     return std::string(name) + " command of " + core::IntToStr(static_cast<long long>(size)) +
            " bytes, not " + core::IntToStr(static_cast<long long>(expected));
 }
 
-std::string MHzText(long long hz)
-{
+std::string MHzText(long long hz) {
     std::string fraction = core::IntToStr(hz % 1000000);
     fraction.insert(0, 6 - fraction.size(), '0');
     return core::IntToStr(hz / 1000000) + "." + fraction;
 }
 
-DecodedCommand DecodeFrequency(std::string_view text)
-{
+DecodedCommand DecodeFrequency(std::string_view text) {
     if (text.size() + kLineEnd.size() != kFrequencyCommandBytes)
         return Malformed(
             WrongLength("frequency", text.size() + kLineEnd.size(), kFrequencyCommandBytes));
@@ -219,8 +209,7 @@ DecodedCommand DecodeFrequency(std::string_view text)
                                                std::string(*FilterCaption(*filter)) + " filter");
 }
 
-DecodedCommand DecodeLevel(std::string_view text, CommandKind kind, std::string_view name)
-{
+DecodedCommand DecodeLevel(std::string_view text, CommandKind kind, std::string_view name) {
     if (text.size() + kLineEnd.size() != kLevelCommandBytes)
         return Malformed(WrongLength(name, text.size() + kLineEnd.size(), kLevelCommandBytes));
     const std::string_view field = text.substr(3);
@@ -231,8 +220,7 @@ DecodedCommand DecodeLevel(std::string_view text, CommandKind kind, std::string_
     return Decoded(kind, std::string(name) + " level " + core::IntToStr(*level));
 }
 
-DecodedCommand DecodeSwitch(std::string_view text, const SwitchRow& row)
-{
+DecodedCommand DecodeSwitch(std::string_view text, const SwitchRow& row) {
     if (text.size() + kLineEnd.size() != kSwitchCommandBytes)
         return Malformed(
             WrongLength(row.caption, text.size() + kLineEnd.size(), kSwitchCommandBytes));
@@ -244,8 +232,7 @@ DecodedCommand DecodeSwitch(std::string_view text, const SwitchRow& row)
 }
 
 // One command's text, its CR LF already taken off.
-DecodedCommand DecodeText(std::string_view text)
-{
+DecodedCommand DecodeText(std::string_view text) {
     if (text.empty()) return Malformed("empty command");
     if (text.find_first_of("\r\n") != std::string_view::npos)
         return Malformed("CR or LF inside the command");
@@ -274,8 +261,7 @@ DecodedCommand DecodeText(std::string_view text)
 
 }  // namespace
 
-DecodedCommand DecodeCommand(std::string_view wire)
-{
+DecodedCommand DecodeCommand(std::string_view wire) {
     if (wire.ends_with(kLineEnd)) return DecodeText(wire.substr(0, wire.size() - kLineEnd.size()));
     // Say what the text would have been: a lost terminator is easier to place that way.
     const DecodedCommand body = DecodeText(wire);
@@ -283,8 +269,7 @@ DecodedCommand DecodeCommand(std::string_view wire)
     return Malformed("no CR LF: " + body.meaning);
 }
 
-std::string EscapeWireText(std::string_view wire)
-{
+std::string EscapeWireText(std::string_view wire) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(wire.size() + 4);

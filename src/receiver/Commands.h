@@ -93,8 +93,18 @@ inline constexpr std::string_view kOff = "H100";
 
 // The Initialize sequence, without the CR LF of each command.
 inline constexpr std::array<std::string_view, 12> kInitializeTexts{{
-    "H101", "G103", "G300", "J4100", "J5100", "J5000", "J4380", "J4500", "J4600", "J4700",
-    "J4070", "ME0000120050000012500",
+    "H101",
+    "G103",
+    "G300",
+    "J4100",
+    "J5100",
+    "J5000",
+    "J4380",
+    "J4500",
+    "J4600",
+    "J4700",
+    "J4070",
+    "ME0000120050000012500",
 }};
 
 // Byte counts of the built commands, CR LF included.

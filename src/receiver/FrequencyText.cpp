@@ -11,15 +11,15 @@
 namespace receiver {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-[[noreturn]] void ThrowNotANumber(std::string_view text)
-{
+[[noreturn]] void ThrowNotANumber(std::string_view text) {
     throw core::Exception("'" + std::string(text) + "' is not a valid floating point value");
 }
 
-[[noreturn]] void ThrowOutOfRange(std::string_view text)
-{
+[[noreturn]] void ThrowOutOfRange(std::string_view text) {
     throw core::Exception("'" + std::string(text) +
                           "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz");
 }
@@ -30,8 +30,7 @@ constexpr std::int64_t kExponentCap = 1'000'000'000'000;
 
 }  // namespace
 
-Frequency ConvertFrequency(std::string_view text)
-{
+Frequency ConvertFrequency(std::string_view text) {
     // Leading and trailing spaces are ignored.
     std::string_view t = text;
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -118,8 +117,7 @@ Frequency ConvertFrequency(std::string_view text)
     return result;
 }
 
-std::int64_t RoundToTenHz(std::int64_t hz)
-{
+std::int64_t RoundToTenHz(std::int64_t hz) {
     std::int64_t tens = hz / 10;  // toward zero
     const std::int64_t rest = hz % 10;
     if (rest >= 5) ++tens;
@@ -127,8 +125,7 @@ std::int64_t RoundToTenHz(std::int64_t hz)
     return tens * 10;
 }
 
-std::string FormatFrequencyText(std::int32_t hz)
-{
+std::string FormatFrequencyText(std::int32_t hz) {
     const std::int64_t rounded = RoundToTenHz(hz);
     const std::int64_t tens = (rounded < 0 ? -rounded : rounded) / 10;  // units of 0.00001 MHz
     const std::string fraction = core::IntToStr(tens % 100000);

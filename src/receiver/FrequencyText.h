@@ -11,8 +11,8 @@ namespace receiver {
 // entry text. Neither depends on the locale: the decimal separator is always ".".
 
 struct Frequency {
-    double mhz = 0.0;       // the value as read (FrequencyMHz); for display and logs only
-    std::int32_t hz = 0;    // the value x 1,000,000, cut toward zero (FrequencyHz); 0..kMaxHz
+    double mhz = 0.0;     // the value as read (FrequencyMHz); for display and logs only
+    std::int32_t hz = 0;  // the value x 1,000,000, cut toward zero (FrequencyHz); 0..kMaxHz
 };
 
 // The largest frequency the frequency command carries: 2147.483647 MHz.

@@ -67,8 +67,7 @@ std::optional<QString> GroupOfKey(const std::string& key) {
 
 // A value name that QSettings can keep as one key: not empty, no key separators.
 bool IsValueName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\'));
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 [[noreturn]] void FailWrite(const std::string& name) {
@@ -118,8 +117,8 @@ public:
         existed_ = QFileInfo::exists(file_);
         if (!existed_) return;
         QFile::remove(link_);  // left over by a crash
-        linked_ = ::link(QFile::encodeName(file_).constData(),
-                         QFile::encodeName(link_).constData()) == 0;
+        linked_ =
+            ::link(QFile::encodeName(file_).constData(), QFile::encodeName(link_).constData()) == 0;
         if (!linked_) {
             QFile old(file_);
             if (old.open(QIODevice::ReadOnly)) bytes_ = old.readAll();
@@ -185,7 +184,8 @@ bool FileHoldsKeys(const QString& file, const QStringList& keys) {
     if (!bytes.endsWith('\n')) return false;  // QSettings ends every line
     // QSettings reads the file again only when its size or time changed, so the time is moved.
     const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
-    if (!f.setFileTime(written.addSecs(-2), QFileDevice::FileModificationTime)) return true;  // likewise
+    if (!f.setFileTime(written.addSecs(-2), QFileDevice::FileModificationTime))
+        return true;  // likewise
     f.close();
     const std::unique_ptr<QSettings> store = OpenStore();  // the same cached file, at the root
     store->sync();  // nothing is pending after a sync that wrote: this only reads, takes no lock
@@ -234,9 +234,13 @@ bool Commit(QSettings& store) {
 
 TRegistry::TRegistry() = default;
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() {
+    CloseKey();
+}
 
-TRootKey TRegistry::RootKey() const { return rootKey_; }
+TRootKey TRegistry::RootKey() const {
+    return rootKey_;
+}
 
 void TRegistry::SetRootKey(TRootKey rootKey) {
     CloseKey();

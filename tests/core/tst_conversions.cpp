@@ -1,5 +1,4 @@
 #include <QTest>
-
 #include <climits>
 #include <string>
 
@@ -21,8 +20,7 @@ private slots:
     void intToHex();
 };
 
-void ConversionsTest::strToIntDef_data()
-{
+void ConversionsTest::strToIntDef_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("expected");  // with default -99
 
@@ -74,23 +72,20 @@ void ConversionsTest::strToIntDef_data()
     QTest::newRow("true") << QByteArray("true") << -99;
 }
 
-void ConversionsTest::strToIntDef()
-{
+void ConversionsTest::strToIntDef() {
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
     QCOMPARE(core::StrToIntDef(text.toStdString(), -99), expected);
 }
 
-void ConversionsTest::strToInt_takesWhatStrToIntDefTakes()
-{
+void ConversionsTest::strToInt_takesWhatStrToIntDefTakes() {
     QCOMPARE(core::StrToInt("16"), 16);
     QCOMPARE(core::StrToInt(" -$10"), -16);
     QCOMPARE(core::StrToInt("-2147483648"), INT_MIN);
     QCOMPARE(core::StrToInt("2147483647"), INT_MAX);
 }
 
-void ConversionsTest::strToInt_raisesOnOtherText_data()
-{
+void ConversionsTest::strToInt_raisesOnOtherText_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray("");
     QTest::newRow("trailing blank") << QByteArray("2 ");
@@ -98,15 +93,13 @@ void ConversionsTest::strToInt_raisesOnOtherText_data()
     QTest::newRow("letters") << QByteArray("abc");
 }
 
-void ConversionsTest::strToInt_raisesOnOtherText()
-{
+void ConversionsTest::strToInt_raisesOnOtherText() {
     QFETCH(QByteArray, text);
     const std::string expected = "'" + text.toStdString() + "' is not a valid integer value";
     QCOMPARE(testing::ErrorOf([&] { core::StrToInt(text.toStdString()); }), expected);
 }
 
-void ConversionsTest::intToStr_data()
-{
+void ConversionsTest::intToStr_data() {
     QTest::addColumn<qlonglong>("value");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("zero") << 0LL << QByteArray("0");
@@ -114,19 +107,17 @@ void ConversionsTest::intToStr_data()
     QTest::newRow("negative") << -128LL << QByteArray("-128");
     QTest::newRow("int max") << 2147483647LL << QByteArray("2147483647");
     QTest::newRow("int min") << -2147483648LL << QByteArray("-2147483648");
-    QTest::newRow("long long min") << static_cast<qlonglong>(LLONG_MIN)
-                                   << QByteArray("-9223372036854775808");
+    QTest::newRow("long long min")
+        << static_cast<qlonglong>(LLONG_MIN) << QByteArray("-9223372036854775808");
 }
 
-void ConversionsTest::intToStr()
-{
+void ConversionsTest::intToStr() {
     QFETCH(qlonglong, value);
     QFETCH(QByteArray, expected);
     QCOMPARE(core::IntToStr(value), expected.toStdString());
 }
 
-void ConversionsTest::intToHex_data()
-{
+void ConversionsTest::intToHex_data() {
     QTest::addColumn<uint>("value");
     QTest::addColumn<int>("digits");
     QTest::addColumn<QByteArray>("expected");
@@ -140,8 +131,7 @@ void ConversionsTest::intToHex_data()
     QTest::newRow("max") << 0xFFFFFFFFu << 2 << QByteArray("FFFFFFFF");
 }
 
-void ConversionsTest::intToHex()
-{
+void ConversionsTest::intToHex() {
     QFETCH(uint, value);
     QFETCH(int, digits);
     QFETCH(QByteArray, expected);

@@ -19,11 +19,11 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "platform/Application.h"
 #include "core/Sleep.h"
-#include "tools/TestHelpers.h"
 #include "monitor/CommandFramer.h"
 #include "monitor/MonitorLine.h"
+#include "platform/Application.h"
+#include "tools/TestHelpers.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
-#include "platform/Application.h"
 #include "core/Sleep.h"
+#include "platform/Application.h"
 #include "serial/FakeSerialDevice.h"
 
 namespace panel_testing {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "PanelFixture.h"
-#include "tools/TestHelpers.h"
 #include "tools/Pty.h"
+#include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
 using testing::Pty;

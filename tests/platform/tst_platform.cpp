@@ -12,12 +12,12 @@
 #include <QtTest>
 #include <stdexcept>
 
+#include "core/Exception.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
-#include "core/Exception.h"
 
 using namespace platform;
 

@@ -1,13 +1,12 @@
 // The command set: every command the panel sends, byte for byte, and its fields.
 #include <QTest>
-
 #include <climits>
 #include <numeric>
 #include <string>
 
-#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
+#include "tools/TestHelpers.h"
 
 using namespace receiver;
 
@@ -41,8 +40,7 @@ const std::string kCrLf = "\r\n";
 }
 
 // Entry text -> conversion -> frequency command.
-void CommandsTest::frequencyCommand_data()
-{
+void CommandsTest::frequencyCommand_data() {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("filter");
@@ -58,20 +56,19 @@ void CommandsTest::frequencyCommand_data()
                                      << QByteArray("230KHz") << QByteArray("K01000000000060400");
     QTest::newRow("2147.483647 USB 3KHz") << QByteArray("2147.483647") << QByteArray("USB")
                                           << QByteArray("3KHz") << QByteArray("K02147483647010000");
-    QTest::newRow("145.3000009 NFM 50KHz") << QByteArray("145.3000009") << QByteArray("NFM")
-                                           << QByteArray("50KHz")
-                                           << QByteArray("K00145300000050300");
+    QTest::newRow("145.3000009 NFM 50KHz")
+        << QByteArray("145.3000009") << QByteArray("NFM") << QByteArray("50KHz")
+        << QByteArray("K00145300000050300");
     QTest::newRow("lone separator") << QByteArray(".") << QByteArray("USB") << QByteArray("3KHz")
                                     << QByteArray("K00000000000010000");
     // Unknown texts fall back to the default codes.
-    QTest::newRow("usb, 3 KHz") << QByteArray("145.300") << QByteArray("usb")
-                                << QByteArray("3 KHz") << QByteArray("K00145300000010000");
+    QTest::newRow("usb, 3 KHz") << QByteArray("145.300") << QByteArray("usb") << QByteArray("3 KHz")
+                                << QByteArray("K00145300000010000");
     QTest::newRow("CW") << QByteArray("7.1") << QByteArray("CW") << QByteArray("6KHz")
                         << QByteArray("K00007100000030100");
 }
 
-void CommandsTest::frequencyCommand()
-{
+void CommandsTest::frequencyCommand() {
     QFETCH(QByteArray, entry);
     QFETCH(QByteArray, mode);
     QFETCH(QByteArray, filter);
@@ -85,8 +82,7 @@ void CommandsTest::frequencyCommand()
     QCOMPARE(command.size(), std::size_t{20});
 }
 
-void CommandsTest::frequencyDigits()
-{
+void CommandsTest::frequencyDigits() {
     QCOMPARE(FrequencyDigits(145300000), std::string("0145300000"));
     QCOMPARE(FrequencyDigits(500000), std::string("0000500000"));
     QCOMPARE(FrequencyDigits(1000000000), std::string("1000000000"));
@@ -94,14 +90,12 @@ void CommandsTest::frequencyDigits()
     QCOMPARE(FrequencyDigits(INT32_MAX), std::string("2147483647"));
 }
 
-void CommandsTest::frequencyDigits_refusesNegative()
-{
+void CommandsTest::frequencyDigits_refusesNegative() {
     QVERIFY(!testing::ErrorOf([] { FrequencyDigits(-1); }).empty());
     QVERIFY(!testing::ErrorOf([] { FrequencyCommand(INT32_MIN, "USB", "3KHz"); }).empty());
 }
 
-void CommandsTest::modeCode_data()
-{
+void CommandsTest::modeCode_data() {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("code");
     QTest::newRow("LSB") << QByteArray("LSB") << QByteArray("00");
@@ -117,15 +111,13 @@ void CommandsTest::modeCode_data()
     QTest::newRow("FM") << QByteArray("FM") << QByteArray("01");
 }
 
-void CommandsTest::modeCode()
-{
+void CommandsTest::modeCode() {
     QFETCH(QByteArray, mode);
     QFETCH(QByteArray, code);
     QCOMPARE(ModeCode(mode.toStdString()), code.toStdString());
 }
 
-void CommandsTest::filterCode_data()
-{
+void CommandsTest::filterCode_data() {
     QTest::addColumn<QByteArray>("filter");
     QTest::addColumn<QByteArray>("code");
     QTest::newRow("3KHz") << QByteArray("3KHz") << QByteArray("00");
@@ -139,15 +131,13 @@ void CommandsTest::filterCode_data()
     QTest::newRow("empty") << QByteArray("") << QByteArray("00");
 }
 
-void CommandsTest::filterCode()
-{
+void CommandsTest::filterCode() {
     QFETCH(QByteArray, filter);
     QFETCH(QByteArray, code);
     QCOMPARE(FilterCode(filter.toStdString()), code.toStdString());
 }
 
-void CommandsTest::radioGroupRows()
-{
+void CommandsTest::radioGroupRows() {
     const char* modes[] = {"LSB", "USB", "AM", "CW", "NFM", "WFM"};
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(ModeText(i).value(), std::string_view(modes[i]));
@@ -175,8 +165,7 @@ void CommandsTest::radioGroupRows()
     QCOMPARE(FilterCode(*FilterText(4)), std::string("04"));
 }
 
-void CommandsTest::indexForCode()
-{
+void CommandsTest::indexForCode() {
     QCOMPARE(ModeIndexForCode("00").value_or(-1), 0);
     QCOMPARE(ModeIndexForCode("01").value_or(-1), 1);
     QCOMPARE(ModeIndexForCode("05").value_or(-1), 4);
@@ -188,8 +177,7 @@ void CommandsTest::indexForCode()
     QVERIFY(!FilterIndexForCode("05"));
 }
 
-void CommandsTest::levelField_data()
-{
+void CommandsTest::levelField_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<QByteArray>("field");
     QTest::newRow("0") << 0 << QByteArray("00");
@@ -206,15 +194,13 @@ void CommandsTest::levelField_data()
     QTest::newRow("int min") << INT_MIN << QByteArray("00");
 }
 
-void CommandsTest::levelField()
-{
+void CommandsTest::levelField() {
     QFETCH(int, level);
     QFETCH(QByteArray, field);
     QCOMPARE(LevelField(level), field.toStdString());
 }
 
-void CommandsTest::volumeCommand_data()
-{
+void CommandsTest::volumeCommand_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<QByteArray>("sent");
     QTest::newRow("0") << 0 << QByteArray("J4000");
@@ -227,8 +213,7 @@ void CommandsTest::volumeCommand_data()
     QTest::newRow("below, held") << -16 << QByteArray("J4000");
 }
 
-void CommandsTest::volumeCommand()
-{
+void CommandsTest::volumeCommand() {
     QFETCH(int, level);
     QFETCH(QByteArray, sent);
     const std::string command = VolumeCommand(level);
@@ -237,8 +222,7 @@ void CommandsTest::volumeCommand()
     QCOMPARE(command.size(), std::size_t{7});
 }
 
-void CommandsTest::ifShiftCommand_data()
-{
+void CommandsTest::ifShiftCommand_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QByteArray>("sent");
     QTest::newRow("0") << 0 << QByteArray("J4300");
@@ -248,8 +232,7 @@ void CommandsTest::ifShiftCommand_data()
     QTest::newRow("256 top of the bar") << 256 << QByteArray("J43FF");
 }
 
-void CommandsTest::ifShiftCommand()
-{
+void CommandsTest::ifShiftCommand() {
     QFETCH(int, position);
     QFETCH(QByteArray, sent);
     const std::string command = IfShiftCommand(position);
@@ -257,8 +240,7 @@ void CommandsTest::ifShiftCommand()
     QCOMPARE(command.size(), kLevelCommandBytes);
 }
 
-void CommandsTest::switchCommands()
-{
+void CommandsTest::switchCommands() {
     QCOMPARE(AgcCommand(false), std::string("J4500\r\n"));
     QCOMPARE(AgcCommand(true), std::string("J4501\r\n"));
     QCOMPARE(NbCommand(false), std::string("J4600\r\n"));
@@ -276,19 +258,17 @@ void CommandsTest::switchCommands()
     }
 }
 
-void CommandsTest::offCommand()
-{
+void CommandsTest::offCommand() {
     QCOMPARE(OffCommand(), std::string("H100\r\n"));
     QCOMPARE(OffCommand().size(), kOffCommandBytes);
     QCOMPARE(OffCommand().size(), std::size_t{6});
 }
 
-void CommandsTest::initializeSequence()
-{
+void CommandsTest::initializeSequence() {
     const std::vector<std::string> expected = {
-        "H101\r\n",  "G103\r\n",  "G300\r\n",  "J4100\r\n", "J5100\r\n", "J5000\r\n",
-        "J4380\r\n", "J4500\r\n", "J4600\r\n", "J4700\r\n", "J4070\r\n",
-        "ME0000120050000012500\r\n",
+        "H101\r\n",  "G103\r\n",  "G300\r\n",  "J4100\r\n",
+        "J5100\r\n", "J5000\r\n", "J4380\r\n", "J4500\r\n",
+        "J4600\r\n", "J4700\r\n", "J4070\r\n", "ME0000120050000012500\r\n",
     };
     const std::vector<std::size_t> bytes = {6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7, 23};
 
@@ -304,8 +284,7 @@ void CommandsTest::initializeSequence()
     QCOMPARE(total, kInitializeBytes);
 }
 
-void CommandsTest::initializeSequence_agreesWithBuilders()
-{
+void CommandsTest::initializeSequence_agreesWithBuilders() {
     const std::vector<std::string> sequence = InitializeSequence();
     QCOMPARE(sequence[6], IfShiftCommand(128));  // the track bar's centre
     QCOMPARE(sequence[7], AgcCommand(false));

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <string>
 
-#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
+#include "tools/TestHelpers.h"
 
 using namespace receiver;
 

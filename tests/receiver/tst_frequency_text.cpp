@@ -1,14 +1,13 @@
 // The frequency conversion from the entry text to whole Hz, and the step display.
 #include <QElapsedTimer>
 #include <QTest>
-
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "tools/TestHelpers.h"
 #include "receiver/FrequencyText.h"
+#include "tools/TestHelpers.h"
 
 using namespace receiver;
 
@@ -31,20 +30,17 @@ private slots:
 
 namespace {
 
-std::string NotANumber(const std::string& text)
-{
+std::string NotANumber(const std::string& text) {
     return "'" + text + "' is not a valid floating point value";
 }
 
-std::string OutOfRange(const std::string& text)
-{
+std::string OutOfRange(const std::string& text) {
     return "'" + text + "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz";
 }
 
 }  // namespace
 
-void FrequencyTextTest::convert_accepts_data()
-{
+void FrequencyTextTest::convert_accepts_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("hz");
 
@@ -82,15 +78,13 @@ void FrequencyTextTest::convert_accepts_data()
     QTest::newRow("many decimals") << QByteArray("7.100000000000000000000000000001") << 7100000;
 }
 
-void FrequencyTextTest::convert_accepts()
-{
+void FrequencyTextTest::convert_accepts() {
     QFETCH(QByteArray, text);
     QFETCH(int, hz);
     QCOMPARE(ConvertFrequency(text.toStdString()).hz, hz);
 }
 
-void FrequencyTextTest::convert_notANumber_data()
-{
+void FrequencyTextTest::convert_notANumber_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray("");
     QTest::newRow("blanks only") << QByteArray("   ");
@@ -117,15 +111,13 @@ void FrequencyTextTest::convert_notANumber_data()
     QTest::newRow("utf-8 digit") << QByteArray("\xd9\xa1");  // ARABIC-INDIC DIGIT ONE
 }
 
-void FrequencyTextTest::convert_notANumber()
-{
+void FrequencyTextTest::convert_notANumber() {
     QFETCH(QByteArray, text);
     const std::string original = text.toStdString();
     QCOMPARE(testing::ErrorOf([&] { ConvertFrequency(original); }), NotANumber(original));
 }
 
-void FrequencyTextTest::convert_outOfRange_data()
-{
+void FrequencyTextTest::convert_outOfRange_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("2147.483648") << QByteArray("2147.483648");
     QTest::newRow("2147.4836480") << QByteArray("2147.4836480");
@@ -141,15 +133,13 @@ void FrequencyTextTest::convert_outOfRange_data()
     QTest::newRow("blanks kept in message") << QByteArray(" 3000 ");
 }
 
-void FrequencyTextTest::convert_outOfRange()
-{
+void FrequencyTextTest::convert_outOfRange() {
     QFETCH(QByteArray, text);
     const std::string original = text.toStdString();
     QCOMPARE(testing::ErrorOf([&] { ConvertFrequency(original); }), OutOfRange(original));
 }
 
-void FrequencyTextTest::convert_mhz()
-{
+void FrequencyTextTest::convert_mhz() {
     QCOMPARE(ConvertFrequency(" 7.1 ").mhz, 7.1);
     QCOMPARE(ConvertFrequency("+145.300").mhz, 145.3);
     QCOMPARE(ConvertFrequency("1.5E+2").mhz, 150.0);
@@ -161,8 +151,7 @@ void FrequencyTextTest::convert_mhz()
     QVERIFY(!std::signbit(minusZero));
 }
 
-void FrequencyTextTest::convert_ignoresLocale()
-{
+void FrequencyTextTest::convert_ignoresLocale() {
     // The separator is "." whatever the locale; try one whose separator is ",".
     const char* const previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -186,8 +175,7 @@ void FrequencyTextTest::convert_ignoresLocale()
     if (!switched) QSKIP("no locale with a \",\" separator installed; checked under the C locale");
 }
 
-void FrequencyTextTest::convert_hugeTexts()
-{
+void FrequencyTextTest::convert_hugeTexts() {
     QElapsedTimer timer;
     timer.start();
     const std::string manyExponentDigits = "1e" + std::string(100000, '9');
@@ -205,8 +193,7 @@ void FrequencyTextTest::convert_hugeTexts()
     QVERIFY2(timer.elapsed() < 5000, "huge texts must not take long");
 }
 
-void FrequencyTextTest::format_data()
-{
+void FrequencyTextTest::format_data() {
     QTest::addColumn<int>("hz");
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("145.30001") << 145300010 << QByteArray("145.30001");
@@ -229,15 +216,13 @@ void FrequencyTextTest::format_data()
     QTest::newRow("int min") << INT32_MIN << QByteArray("-2147.48365");
 }
 
-void FrequencyTextTest::format()
-{
+void FrequencyTextTest::format() {
     QFETCH(int, hz);
     QFETCH(QByteArray, text);
     QCOMPARE(FormatFrequencyText(hz), text.toStdString());
 }
 
-void FrequencyTextTest::format_roundTrip()
-{
+void FrequencyTextTest::format_roundTrip() {
     // Every multiple of 10 Hz reads back as itself: never 145.30000999 for 145.30001.
     std::string firstFailure;
     auto check = [&firstFailure](std::int32_t hz) {

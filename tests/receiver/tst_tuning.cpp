@@ -1,13 +1,12 @@
 // Steps: the step table, fine steps, the limits and a conversion error.
 #include <QTest>
-
 #include <cstdint>
 #include <string>
 
-#include "tools/TestHelpers.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
 #include "receiver/Tuning.h"
+#include "tools/TestHelpers.h"
 
 using namespace receiver;
 
@@ -31,8 +30,7 @@ struct Press {
     StepDirection direction;
 };
 
-Press ForButton(const QByteArray& button, std::uint32_t freqStep)
-{
+Press ForButton(const QByteArray& button, std::uint32_t freqStep) {
     if (button == "<") return {freqStep, StepDirection::Down};
     if (button == ">") return {freqStep, StepDirection::Up};
     if (button == "<<") return {freqStep * 10u, StepDirection::Down};
@@ -44,16 +42,15 @@ Press ForButton(const QByteArray& button, std::uint32_t freqStep)
 
 // The step table, row by row: the entry after the press, and the frequency
 // field the final send reads back from it.
-void TuningTest::stepTable_data()
-{
+void TuningTest::stepTable_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<uint>("freqStep");
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QByteArray>("field");
 
-    QTest::newRow("1") << QByteArray("145.300") << 10u << QByteArray(">")
-                       << QByteArray("145.30001") << QByteArray("0145300010");
+    QTest::newRow("1") << QByteArray("145.300") << 10u << QByteArray(">") << QByteArray("145.30001")
+                       << QByteArray("0145300010");
     QTest::newRow("2") << QByteArray("145.30001") << 10u << QByteArray("<")
                        << QByteArray("145.30000") << QByteArray("0145300000");
     QTest::newRow("3") << QByteArray("145.300") << 10u << QByteArray(">>")
@@ -70,12 +67,11 @@ void TuningTest::stepTable_data()
                        << QByteArray("0007100010");
     QTest::newRow("9") << QByteArray("0.5") << 10u << QByteArray("<") << QByteArray("0.49999")
                        << QByteArray("0000499990");
-    QTest::newRow("10") << QByteArray("9.99999") << 10u << QByteArray(">")
-                        << QByteArray("10.00000") << QByteArray("0010000000");
+    QTest::newRow("10") << QByteArray("9.99999") << 10u << QByteArray(">") << QByteArray("10.00000")
+                        << QByteArray("0010000000");
 }
 
-void TuningTest::stepTable()
-{
+void TuningTest::stepTable() {
     QFETCH(QByteArray, before);
     QFETCH(uint, freqStep);
     QFETCH(QByteArray, button);
@@ -99,8 +95,7 @@ void TuningTest::stepTable()
     QCOMPARE(FrequencyCommand(sentHz, "USB", "3KHz"), "K0" + field.toStdString() + "010000\r\n");
 }
 
-void TuningTest::stepFineSteps()
-{
+void TuningTest::stepFineSteps() {
     // A step of 1 Hz leaves a multiple of 10 Hz where it is, both ways; 5 Hz moves up, not down.
     for (std::int32_t hz : {0, 10, 7100000, 145300000, 2147483640}) {
         QCOMPARE(SteppedFrequencyHz(hz, 1, StepDirection::Up), hz);
@@ -116,40 +111,37 @@ void TuningTest::stepFineSteps()
     QCOMPARE(SteppedFrequencyText("0.999985", 10, StepDirection::Up), std::string("1.00000"));
 }
 
-void TuningTest::stepClamps_data()
-{
+void TuningTest::stepClamps_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<uint>("step");
     QTest::addColumn<bool>("up");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("below 0 stops at 0") << QByteArray("0.00005") << 100u << false
-                                        << QByteArray("0.00000");
+    QTest::newRow("below 0 stops at 0")
+        << QByteArray("0.00005") << 100u << false << QByteArray("0.00000");
     QTest::newRow("from 0 down") << QByteArray("0") << 1u << false << QByteArray("0.00000");
-    QTest::newRow("from 0 ten-fold down") << QByteArray("0") << 1000u << false
-                                          << QByteArray("0.00000");
-    QTest::newRow("to 0 exactly") << QByteArray("0.0001") << 100u << false
-                                  << QByteArray("0.00000");
-    QTest::newRow("at the top, up") << QByteArray("2147.48364") << 10u << true
-                                    << QByteArray("2147.48364");
-    QTest::newRow("largest entry, up") << QByteArray("2147.483647") << 1u << true
-                                       << QByteArray("2147.48364");
+    QTest::newRow("from 0 ten-fold down")
+        << QByteArray("0") << 1000u << false << QByteArray("0.00000");
+    QTest::newRow("to 0 exactly") << QByteArray("0.0001") << 100u << false << QByteArray("0.00000");
+    QTest::newRow("at the top, up")
+        << QByteArray("2147.48364") << 10u << true << QByteArray("2147.48364");
+    QTest::newRow("largest entry, up")
+        << QByteArray("2147.483647") << 1u << true << QByteArray("2147.48364");
     QTest::newRow("largest entry, down by 1 rounds over the top")
         << QByteArray("2147.483647") << 1u << false << QByteArray("2147.48364");
-    QTest::newRow("largest entry, down by 10") << QByteArray("2147.483647") << 10u << false
-                                               << QByteArray("2147.48364");
-    QTest::newRow("largest entry, down by 20") << QByteArray("2147.483647") << 20u << false
-                                               << QByteArray("2147.48363");
-    QTest::newRow("near the top, up") << QByteArray("2147.4836") << 1000u << true
-                                      << QByteArray("2147.48364");
+    QTest::newRow("largest entry, down by 10")
+        << QByteArray("2147.483647") << 10u << false << QByteArray("2147.48364");
+    QTest::newRow("largest entry, down by 20")
+        << QByteArray("2147.483647") << 20u << false << QByteArray("2147.48363");
+    QTest::newRow("near the top, up")
+        << QByteArray("2147.4836") << 1000u << true << QByteArray("2147.48364");
     QTest::newRow("huge step up") << QByteArray("145.3") << 4294967295u << true
                                   << QByteArray("2147.48364");
-    QTest::newRow("huge step down") << QByteArray("2147.483647") << 4294967295u << false
-                                    << QByteArray("0.00000");
+    QTest::newRow("huge step down")
+        << QByteArray("2147.483647") << 4294967295u << false << QByteArray("0.00000");
 }
 
-void TuningTest::stepClamps()
-{
+void TuningTest::stepClamps() {
     QFETCH(QByteArray, before);
     QFETCH(uint, step);
     QFETCH(bool, up);
@@ -162,8 +154,7 @@ void TuningTest::stepClamps()
              kFrequencyCommandBytes);
 }
 
-void TuningTest::stepExtremes()
-{
+void TuningTest::stepExtremes() {
     QCOMPARE(SteppedFrequencyHz(INT32_MAX, UINT32_MAX, StepDirection::Up), kMaxSteppedHz);
     QCOMPARE(SteppedFrequencyHz(INT32_MAX, UINT32_MAX, StepDirection::Down), 0);
     QCOMPARE(SteppedFrequencyHz(INT32_MIN, UINT32_MAX, StepDirection::Down), 0);
@@ -175,8 +166,7 @@ void TuningTest::stepExtremes()
     QCOMPARE(FormatFrequencyText(kMaxSteppedHz), std::string("2147.48364"));
 }
 
-void TuningTest::stepConversionError()
-{
+void TuningTest::stepConversionError() {
     // The conversion error leaves the step unchanged in message; nothing is produced.
     QCOMPARE(testing::ErrorOf([] { SteppedFrequencyText("", 10, StepDirection::Up); }),
              std::string("'' is not a valid floating point value"));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "tools/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
+#include "tools/TestHelpers.h"
 
 using serial::ComPort;
 using serial::FakeSerialDevice;

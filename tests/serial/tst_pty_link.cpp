@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "tools/TestHelpers.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
 #include "serial/QtSerialDevice.h"
 #include "tools/Pty.h"
+#include "tools/TestHelpers.h"
 
 using serial::ComPort;
 using serial::QtSerialDevice;

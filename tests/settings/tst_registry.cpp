@@ -102,9 +102,9 @@ class TestRegistry : public QObject {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  QFile::encodeName(config_.path()).toStdString()))
             QCOMPARE(lchown(entry.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
-        QCOMPARE(chown(QFile::encodeName(config_.path()).constData(), nobody->pw_uid,
-                       nogroup->gr_gid),
-                 0);
+        QCOMPARE(
+            chown(QFile::encodeName(config_.path()).constData(), nobody->pw_uid, nogroup->gr_gid),
+            0);
         const pid_t child = fork();
         if (child == 0) {
             const bool dropped = setgroups(0, nullptr) == 0 && setgid(nogroup->gr_gid) == 0 &&
@@ -224,10 +224,10 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("text");  // null: raises "Invalid data type"
         const QString invalid;
-        QTest::newRow("int variant") << QByteArray("Mode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)")
-                                     << invalid;
-        QTest::newRow("short variant") << QByteArray("Mode=@Variant(\\0\\0\\0\\x82\\0\\x5)")
-                                       << invalid;
+        QTest::newRow("int variant")
+            << QByteArray("Mode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)") << invalid;
+        QTest::newRow("short variant")
+            << QByteArray("Mode=@Variant(\\0\\0\\0\\x82\\0\\x5)") << invalid;
         QTest::newRow("date variant")
             << QByteArray("Mode=@Variant(\\0\\0\\0\\xe\\0%\\x8a\\x98)") << invalid;
         QTest::newRow("byte array") << QByteArray("Mode=@ByteArray(1)") << invalid;
@@ -397,8 +397,8 @@ private slots:
     // not stop the saves of other values.
     void foreignValuesDoNotBlockWrites_data() {
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("number")
-            << QByteArray("[Startup]\nMode=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\0\\x5)\n");
+        QTest::newRow("number") << QByteArray(
+            "[Startup]\nMode=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\0\\x5)\n");
         QTest::newRow("list with a NUL") << QByteArray("T=,\0", 4);
         QTest::newRow("key in no group") << QByteArray("[\n=");
     }

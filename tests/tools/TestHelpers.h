@@ -3,7 +3,6 @@
 // Small helpers for the toolkit-free tests.
 
 #include <QTest>
-
 #include <string>
 #include <string_view>
 
@@ -13,13 +12,11 @@
 // (a CR LF shows as \r\n).
 namespace QTest {
 template <>
-inline char* toString(const std::string& text)
-{
+inline char* toString(const std::string& text) {
     return toPrettyCString(text.data(), static_cast<qsizetype>(text.size()));
 }
 template <>
-inline char* toString(const std::string_view& text)
-{
+inline char* toString(const std::string_view& text) {
     return toPrettyCString(text.data(), static_cast<qsizetype>(text.size()));
 }
 }  // namespace QTest
@@ -28,8 +25,7 @@ namespace testing {
 
 // The message of the core::Exception that `action` raises, or "" when it raises none.
 template <typename Action>
-std::string ErrorOf(Action&& action)
-{
+std::string ErrorOf(Action&& action) {
     try {
         action();
     } catch (const core::Exception& error) {
