@@ -45,8 +45,8 @@ void TQuarnel::FormCreate(QObject*) {
     // The stored port is applied before anything opens the link, so that no command ever goes
     // to a port the user did not choose.
     try {
-        RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
-            const int stored = core::StrToIntDef(registry.ReadString("Com. Port"), 0);
+        RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
+            const int stored = settings::Read(registry, settings::kComPort);
             const QStringList ports = TQuarnel2::PortItems();
             if (stored >= 0 && stored < ports.size())
                 ApdComPort1->SetComNumber(
@@ -60,34 +60,35 @@ void TQuarnel::FormCreate(QObject*) {
     StatusTriggerHandle = ApdComPort1->AddStatusTrigger(serial::ComPort::kStatusTrigger);
     restore.run([] { RearmStatusTrigger(); });
 
-    RunSettingsBlock(Registry, kStartupKey, [&](settings::TRegistry& registry) {
-        std::string frequency = registry.ReadString("Frequency");
-        Edit1->SetText(QString::fromStdString(frequency.empty() ? "145.312" : frequency));
+    RunSettingsBlock(Registry, settings::kStartup, [&](settings::TRegistry& registry) {
+        Edit1->SetText(QString::fromStdString(settings::Read(registry, settings::kFrequency)));
         TRadioGroup* const groups[] = {RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4,
                                        RadioGroup5};
-        const char* const names[] = {"Mode", "Filter", "AGC", "NB", "ATT"};
+        const settings::NumberValue* const values[] = {
+            &settings::kMode, &settings::kFilter, &settings::kAgc, &settings::kNb, &settings::kAtt};
         for (std::size_t i = 0; i < std::size(groups); ++i) {
-            const int index = core::StrToIntDef(registry.ReadString(names[i]), 0);
+            const int index = settings::Read(registry, *values[i]);
             restore.run([&] { groups[i]->SetItemIndex(index); });
         }
     });
-    RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
-        SetTop(core::StrToIntDef(registry.ReadString("Form1.Top"), 50));
-        SetLeft(core::StrToIntDef(registry.ReadString("Form1.Left"), 50));
+    RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
+        SetTop(settings::Read(registry, settings::kForm1Top));
+        SetLeft(settings::Read(registry, settings::kForm1Left));
     });
 }
 
 void TQuarnel::FormShow(QObject*) {
-    RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
-        const auto selectStored = [&registry](TListBox* list, const char* name) {
-            list->SetItemIndex(core::StrToIntDef(registry.ReadString(name), 0));
+    RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
+        const auto selectStored = [&registry](TListBox* list, const settings::NumberValue& value) {
+            list->SetItemIndex(settings::Read(registry, value));
             return TQuarnel2::SelectedNumber(list);
         };
-        VolumeStep = selectStored(Quarnel2->ListBox1, "Volume Step");
-        FreqStep = static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, "Freq. Step"));
-        ComPortNumber = selectStored(Quarnel2->ListBox3, "Com. Port");
+        VolumeStep = selectStored(Quarnel2->ListBox1, settings::kVolumeStep);
+        FreqStep =
+            static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, settings::kFreqStep));
+        ComPortNumber = selectStored(Quarnel2->ListBox3, settings::kComPort);
         ApdComPort1->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
-        ClickTune = registry.ReadString("Click Tune") != "false";
+        ClickTune = settings::Read(registry, settings::kClickTune) != settings::kClickTuneOff;
         // The setup window shows the choice in force, so a Save keeps it.
         Quarnel2->RadioGroup1->SetItemIndex(ClickTune ? 1 : 0);
     });
@@ -98,18 +99,18 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
     // The program can always be closed: a store that cannot be written is reported once and the
     // close goes on (the rest of the writes would only fail the same way).
     try {
-        RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
-            registry.WriteString("Frequency", Edit1->Text().toStdString());
-            registry.WriteString("Mode", core::IntToStr(RadioGroup1->ItemIndex()));
-            registry.WriteString("Filter", core::IntToStr(RadioGroup2->ItemIndex()));
-            registry.WriteString("AGC", core::IntToStr(RadioGroup3->ItemIndex()));
-            registry.WriteString("NB", core::IntToStr(RadioGroup4->ItemIndex()));
-            registry.WriteString("ATT", core::IntToStr(RadioGroup5->ItemIndex()));
+        RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
+            settings::Write(registry, settings::kFrequency, Edit1->Text().toStdString());
+            settings::Write(registry, settings::kMode, RadioGroup1->ItemIndex());
+            settings::Write(registry, settings::kFilter, RadioGroup2->ItemIndex());
+            settings::Write(registry, settings::kAgc, RadioGroup3->ItemIndex());
+            settings::Write(registry, settings::kNb, RadioGroup4->ItemIndex());
+            settings::Write(registry, settings::kAtt, RadioGroup5->ItemIndex());
         });
         if (Quarnel->WindowState() != TWindowState::wsNormal) return;
-        RunSettingsBlock(Registry, kFormPositionsKey, [](settings::TRegistry& registry) {
-            registry.WriteString("Form1.Top", core::IntToStr(Quarnel->Top()));
-            registry.WriteString("Form1.Left", core::IntToStr(Quarnel->Left()));
+        RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
+            settings::Write(registry, settings::kForm1Top, Quarnel->Top());
+            settings::Write(registry, settings::kForm1Left, Quarnel->Left());
         });
     } catch (const std::exception& error) {
         Application().HandleException(error);
@@ -146,7 +147,7 @@ void TQuarnel::Button4Click(QObject*) {
 
 void TQuarnel::Button5Click(QObject*) {
     const std::string command = receiver::OffCommand();
-    SendCommand(command, 6);
+    SendCommand(command, receiver::kOffCommandBytes);
 }
 
 namespace {
@@ -190,21 +191,21 @@ void TQuarnel::RadioGroup2Click(QObject*) {
 }
 
 void TQuarnel::RadioGroup3Click(QObject*) {
-    SendCommand(receiver::AgcCommand(RadioGroup3->ItemIndex() != 0), 7);
+    SendCommand(receiver::AgcCommand(RadioGroup3->ItemIndex() != 0), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::RadioGroup4Click(QObject*) {
-    SendCommand(receiver::NbCommand(RadioGroup4->ItemIndex() != 0), 7);
+    SendCommand(receiver::NbCommand(RadioGroup4->ItemIndex() != 0), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::RadioGroup5Click(QObject*) {
-    SendCommand(receiver::AttCommand(RadioGroup5->ItemIndex() != 0), 7);
+    SendCommand(receiver::AttCommand(RadioGroup5->ItemIndex() != 0), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::TrackBar1Change(QObject*) {
     IFShift = TrackBar1->Position();
     Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(IFShift - 128)));
-    SendCommand(receiver::IfShiftCommand(IFShift), 7);
+    SendCommand(receiver::IfShiftCommand(IFShift), receiver::kLevelCommandBytes);
 }
 
 void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {

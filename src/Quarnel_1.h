@@ -94,8 +94,9 @@ extern std::string FrequencyCommand;
 // sequence; tests do it before each case).
 void ResetModuleState();
 
-// The lines click tuning watches: CTS, DSR and DCD (not the ring indicator).
-constexpr std::uint8_t kClickTuneLines = 176;
+// The lines click tuning watches: CTS, DSR and DCD (not the ring indicator), 176 in all.
+constexpr std::uint8_t kClickTuneLines =
+    serial::ModemLine::Cts | serial::ModemLine::Dsr | serial::ModemLine::Dcd;
 
 // Shared routines: every command reaches the wire through SendCommand.
 void SendCommand(const std::string& text, std::uint16_t count);

@@ -52,12 +52,12 @@ void SendFrequencyCommand() {
     FrequencyHz = converted.hz;
     FrequencyDigits = receiver::FrequencyDigits(FrequencyHz);
     FrequencyCommand = receiver::FrequencyCommand(FrequencyHz, CurrentMode, CurrentFilter);
-    SendCommand(FrequencyCommand, 20);
+    SendCommand(FrequencyCommand, receiver::kFrequencyCommandBytes);
 }
 
 void SendVolumeCommand() {
     const std::string command = receiver::VolumeCommand(Volume);
-    SendCommand(command, 7);
+    SendCommand(command, receiver::kLevelCommandBytes);
 }
 
 namespace {

@@ -42,17 +42,17 @@ TQuarnel2::TQuarnel2() {
 }
 
 void TQuarnel2::FormCreate(QObject*) {
-    RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
-        SetTop(core::StrToIntDef(registry.ReadString("Form2.Top"), 50));
-        SetLeft(core::StrToIntDef(registry.ReadString("Form2.Left"), 50));
+    RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
+        SetTop(settings::Read(registry, settings::kForm2Top));
+        SetLeft(settings::Read(registry, settings::kForm2Left));
     });
 }
 
 void TQuarnel2::FormClose(QObject*, TCloseAction&) {
     if (WindowState() != TWindowState::wsNormal) return;
-    RunSettingsBlock(Registry, kFormPositionsKey, [this](settings::TRegistry& registry) {
-        registry.WriteString("Form2.Top", core::IntToStr(Top()));
-        registry.WriteString("Form2.Left", core::IntToStr(Left()));
+    RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
+        settings::Write(registry, settings::kForm2Top, Top());
+        settings::Write(registry, settings::kForm2Left, Left());
     });
 }
 
@@ -73,11 +73,12 @@ void TQuarnel2::Button1Click(QObject*) {
         port->SetOpen(true);
     }
     ClickTune = RadioGroup1->ItemIndex() != 0;
-    RunSettingsBlock(Registry, kStartupKey, [this](settings::TRegistry& registry) {
-        registry.WriteString("Volume Step", core::IntToStr(ListBox1->ItemIndex()));
-        registry.WriteString("Freq. Step", core::IntToStr(ListBox2->ItemIndex()));
-        registry.WriteString("Com. Port", core::IntToStr(ListBox3->ItemIndex()));
-        registry.WriteString("Click Tune", ClickTune ? "true" : "false");
+    RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
+        settings::Write(registry, settings::kVolumeStep, ListBox1->ItemIndex());
+        settings::Write(registry, settings::kFreqStep, ListBox2->ItemIndex());
+        settings::Write(registry, settings::kComPort, ListBox3->ItemIndex());
+        settings::Write(registry, settings::kClickTune,
+                        ClickTune ? settings::kClickTuneOn : settings::kClickTuneOff);
     });
     SetVisible(false);
 }

@@ -4,17 +4,13 @@
 #include <utility>
 
 #include "settings/Registry.h"
-
-// Where the panel keeps its settings, below the current user's root.
-inline constexpr const char* kStartupKey = "Software\\Kavro Programs\\Quarnel\\Startup";
-inline constexpr const char* kFormPositionsKey =
-    "Software\\Kavro Programs\\Quarnel\\Form Positions";
+#include "settings/StoredValues.h"
 
 // One settings block: a fresh accessor in the window's `Registry` member for the length of the
 // steps, its key opened with creation allowed, and the accessor gone again when the steps end,
 // also when one of them raises.
 template <class Steps>
-void RunSettingsBlock(settings::TRegistry*& slot, const char* key, Steps&& steps) {
+void RunSettingsBlock(settings::TRegistry*& slot, const settings::Key& key, Steps&& steps) {
     auto registry = std::make_unique<settings::TRegistry>();
     registry->SetRootKey(settings::TRootKey::HKEY_CURRENT_USER);
     struct ClearSlot {
@@ -22,6 +18,6 @@ void RunSettingsBlock(settings::TRegistry*& slot, const char* key, Steps&& steps
         ~ClearSlot() { slot = nullptr; }
     } clear{slot};
     slot = registry.get();
-    registry->OpenKey(key, true);
+    registry->OpenKey(key.path, true);
     std::forward<Steps>(steps)(*registry);
 }

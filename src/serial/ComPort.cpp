@@ -179,7 +179,6 @@ void ComPort::openDevice() {
 
 // The triggers stay as they are, armed state and reference, for the next open.
 void ComPort::closeDevice() {
-    state_ = TPortState::psShuttingDown;
     device_->close();
     state_ = TPortState::psClosed;
 }

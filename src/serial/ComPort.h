@@ -12,7 +12,7 @@
 
 namespace serial {
 
-enum class TPortState { psClosed, psShuttingDown, psOpen };
+enum class TPortState { psClosed, psOpen };
 
 // The serial port component: one link to the receiver by port number, opened on demand, with the
 // modem-status triggers that click tuning rests on. Every operation runs on the GUI thread and

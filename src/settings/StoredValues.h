@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/Conversions.h"
+#include "settings/Registry.h"
+
+// Every value the panel keeps between runs: the key it lives in, its name and what a read gives
+// when it is missing (or, for a number, not a number). Names and defaults are the settings file's
+// format, read by every earlier version: they never change.
+namespace settings {
+
+struct Key {
+    const char* path;   // below the current user's root, as OpenKey takes it
+    const char* group;  // the last part: the group in the settings file
+};
+
+inline constexpr Key kStartup{"Software\\Kavro Programs\\Quarnel\\Startup", "Startup"};
+inline constexpr Key kFormPositions{"Software\\Kavro Programs\\Quarnel\\Form Positions",
+                                    "Form Positions"};
+
+struct TextValue {
+    Key key;
+    const char* name;
+    const char* fallback;  // what an empty or missing text reads as
+};
+
+struct NumberValue {
+    Key key;
+    const char* name;
+    int fallback;  // what a missing text, or one that is not an integer, reads as
+};
+
+inline constexpr TextValue kFrequency{kStartup, "Frequency", "145.312"};
+inline constexpr NumberValue kMode{kStartup, "Mode", 0};
+inline constexpr NumberValue kFilter{kStartup, "Filter", 0};
+inline constexpr NumberValue kAgc{kStartup, "AGC", 0};
+inline constexpr NumberValue kNb{kStartup, "NB", 0};
+inline constexpr NumberValue kAtt{kStartup, "ATT", 0};
+inline constexpr NumberValue kVolumeStep{kStartup, "Volume Step", 0};
+inline constexpr NumberValue kFreqStep{kStartup, "Freq. Step", 0};
+inline constexpr NumberValue kComPort{kStartup, "Com. Port", 0};
+// Click tuning is on for every text but exactly "false", a missing value included.
+inline constexpr TextValue kClickTune{kStartup, "Click Tune", ""};
+inline constexpr const char* kClickTuneOff = "false";
+inline constexpr const char* kClickTuneOn = "true";
+inline constexpr NumberValue kForm1Top{kFormPositions, "Form1.Top", 50};
+inline constexpr NumberValue kForm1Left{kFormPositions, "Form1.Left", 50};
+inline constexpr NumberValue kForm2Top{kFormPositions, "Form2.Top", 50};
+inline constexpr NumberValue kForm2Left{kFormPositions, "Form2.Left", 50};
+
+// The names of every stored value, key by key, in the order the panel writes them.
+inline constexpr std::array<const char*, 10> kStartupNames{
+    kFrequency.name, kMode.name,     kFilter.name,   kAgc.name,     kNb.name,
+    kAtt.name,       kVolumeStep.name, kFreqStep.name, kComPort.name, kClickTune.name};
+inline constexpr std::array<const char*, 4> kFormPositionNames{kForm1Top.name, kForm1Left.name,
+                                                               kForm2Top.name, kForm2Left.name};
+
+// The value's text from the open key; its fallback when empty.
+inline std::string Read(TRegistry& registry, const TextValue& value) {
+    std::string text = registry.ReadString(value.name);
+    return text.empty() ? value.fallback : text;
+}
+
+// The value as an integer, read as the panel reads every stored number.
+inline int Read(TRegistry& registry, const NumberValue& value) {
+    return core::StrToIntDef(registry.ReadString(value.name), value.fallback);
+}
+
+inline void Write(TRegistry& registry, const TextValue& value, const std::string& text) {
+    registry.WriteString(value.name, text);
+}
+
+inline void Write(TRegistry& registry, const NumberValue& value, int number) {
+    registry.WriteString(value.name, core::IntToStr(number));
+}
+
+}  // namespace settings
