@@ -75,6 +75,7 @@ void TQuarnel::FormCreate(QObject*) {
         SetTop(settings::Read(registry, settings::kForm1Top));
         SetLeft(settings::Read(registry, settings::kForm1Left));
     });
+    RemoteControl->Restore(Registry);
 }
 
 void TQuarnel::FormShow(QObject*) {
@@ -95,6 +96,8 @@ void TQuarnel::FormShow(QObject*) {
 }
 
 void TQuarnel::FormClose(QObject*, TCloseAction&) {
+    // No client may open the link again once it is closed.
+    RemoteControl->Stop();
     ApdComPort1->SetOpen(false);
     // The program can always be closed: a store that cannot be written is reported once and the
     // close goes on (the rest of the writes would only fail the same way).
@@ -180,6 +183,17 @@ void TQuarnel::Button9Click(QObject*) {
     TenFoldStep(StepFrequencyUp);
 }
 
+void TQuarnel::Edit1Step(QObject*, int Steps) {
+    if (Steps >= 10)
+        TenFoldStep(StepFrequencyUp);
+    else if (Steps <= -10)
+        TenFoldStep(StepFrequencyDown);
+    else if (Steps > 0)
+        StepFrequencyUp();
+    else if (Steps < 0)
+        StepFrequencyDown();
+}
+
 void TQuarnel::RadioGroup1Click(QObject*) {
     if (const auto mode = receiver::ModeText(RadioGroup1->ItemIndex())) CurrentMode = *mode;
     SendFrequencyCommand();
@@ -226,6 +240,10 @@ void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
 
 void TQuarnel::Setup1Click(QObject*) {
     Quarnel2->SetVisible(true);
+}
+
+void TQuarnel::RemoteControl1Click(QObject*) {
+    RemoteControl->Switch(Registry);
 }
 
 void TQuarnel::About1Click(QObject*) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "RemoteControl.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
@@ -40,6 +41,9 @@ public:
     platform::TButton* Button8;
     platform::TButton* Button9;
     platform::TButton* Button5;
+    // Tuning from other programs: the menu item that switches the listener, and the listener.
+    platform::TMenuItem* RemoteControl1;
+    TRemoteControl* RemoteControl;
 
     // The accessor of the settings block that is running; null between blocks.
     settings::TRegistry* Registry = nullptr;
@@ -48,6 +52,7 @@ public:
     void FormShow(QObject* Sender);
     void FormClose(QObject* Sender, platform::TCloseAction& Action);
     void Edit1KeyPress(QObject* Sender, char& Key);
+    void Edit1Step(QObject* Sender, int Steps);
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);
     void Button3Click(QObject* Sender);
@@ -65,6 +70,7 @@ public:
     void TrackBar1Change(QObject* Sender);
     void ApdComPort1TriggerStatus(serial::ComPort* CP, std::uint16_t TriggerHandle);
     void Setup1Click(QObject* Sender);
+    void RemoteControl1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
 private:

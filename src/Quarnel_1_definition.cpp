@@ -57,7 +57,9 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     MainMenu1 = new TMainMenu(this);
     Menu1 = MainMenu1->AddItem("Menu");
     Setup1 = Menu1->AddItem("Setup");
+    RemoteControl1 = Menu1->AddItem("Remote Control");
     About1 = Menu1->AddItem("About");
+    RemoteControl = new TRemoteControl(RemoteControl1, this);
 }
 
 void TQuarnel::wireEvents() {
@@ -65,6 +67,7 @@ void TQuarnel::wireEvents() {
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     Edit1->OnKeyPress = [this](QObject* sender, char& key) { Edit1KeyPress(sender, key); };
+    Edit1->OnStep = [this](QObject* sender, int steps) { Edit1Step(sender, steps); };
 
     const std::pair<TButton*, void (TQuarnel::*)(QObject*)> buttons[] = {
         {Button1, &TQuarnel::Button1Click}, {Button2, &TQuarnel::Button2Click},
@@ -86,6 +89,7 @@ void TQuarnel::wireEvents() {
 
     TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
     Setup1->OnClick = [this](QObject* sender) { Setup1Click(sender); };
+    RemoteControl1->OnClick = [this](QObject* sender) { RemoteControl1Click(sender); };
     About1->OnClick = [this](QObject* sender) { About1Click(sender); };
     ApdComPort1->OnTriggerStatus = [this](serial::ComPort* port, std::uint16_t handle) {
         Application().Dispatch([&] { ApdComPort1TriggerStatus(port, handle); });

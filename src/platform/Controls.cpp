@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -98,7 +99,35 @@ char TEdit::Filter(char key) {
     return result;
 }
 
+void TEdit::Step(int steps) {
+    Application().Dispatch([this, steps] { OnStep(this, steps); });
+}
+
+void TEdit::wheelEvent(QWheelEvent* event) {
+    if (!OnStep) {
+        QLineEdit::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    constexpr int kNotch = 120;  // one notch, in eighths of a degree
+    wheelTurn_ += event->angleDelta().y();
+    for (; wheelTurn_ >= kNotch; wheelTurn_ -= kNotch) Step(1);
+    for (; wheelTurn_ <= -kNotch; wheelTurn_ += kNotch) Step(-1);
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
+    if (OnStep && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        const int steps = event->key() == Qt::Key_Up         ? 1
+                          : event->key() == Qt::Key_Down     ? -1
+                          : event->key() == Qt::Key_PageUp   ? 10
+                          : event->key() == Qt::Key_PageDown ? -10
+                                                             : 0;
+        if (steps != 0) {
+            event->accept();
+            Step(steps);
+            return;
+        }
+    }
     const std::optional<char> typed = OnKeyPress ? KeyChar(event) : std::nullopt;
     if (!typed) {
         QLineEdit::keyPressEvent(event);

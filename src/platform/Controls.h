@@ -63,13 +63,23 @@ public:
     // The character a key event types as OnKeyPress sees it; none for keys that type nothing.
     static std::optional<char> KeyChar(const QKeyEvent* event);
 
+    // Tuning by hand: Steps is +1 or -1 for each notch of the mouse wheel over the box (away from
+    // the user is up) and for the Up and Down keys, +10 or -10 for Page Up and Page Down. Runs
+    // through Dispatch, as a click does; without a handler the keys and the wheel do what they
+    // did. These keys type no character, so OnKeyPress never sees them.
+    std::function<void(QObject* Sender, int Steps)> OnStep;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Runs OnKeyPress; returns the character to type, '\0' for none.
     char Filter(char key);
+    void Step(int steps);
+
+    int wheelTurn_ = 0;  // eighths of a degree short of a whole notch (fine-grained wheels)
 };
 
 // A framed, captioned group of radio items in one column, evenly spread below the caption.

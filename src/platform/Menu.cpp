@@ -30,7 +30,7 @@ TMenuItem* TMainMenu::AddItem(const QString& caption) {
 
 TMenuItem::TMenuItem(QObject* owner, QWidget* menuParent, QAction* action)
     : QObject(owner), menuParent_(menuParent), action_(action) {
-    connect(action_, &QAction::triggered, this, [this] { Click(); });
+    connect(action_, &QAction::triggered, this, &TMenuItem::RunOnClick);
 }
 
 TMenuItem* TMenuItem::AddItem(const QString& caption) {
@@ -46,7 +46,23 @@ QString TMenuItem::Caption() const {
     return action_->text().replace(QStringLiteral("&&"), "&");
 }
 
+void TMenuItem::SetCheckable(bool checkable) {
+    action_->setCheckable(checkable);
+}
+
+bool TMenuItem::Checked() const {
+    return action_->isChecked();
+}
+
+void TMenuItem::SetChecked(bool checked) {
+    action_->setChecked(checked);
+}
+
 void TMenuItem::Click() {
+    action_->trigger();
+}
+
+void TMenuItem::RunOnClick() {
     Application().Dispatch([this] {
         if (OnClick) OnClick(this);
     });

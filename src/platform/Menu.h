@@ -38,12 +38,19 @@ public:
     TMenuItem* AddItem(const QString& caption);
     QString Caption() const;
     QAction* Action() const { return action_; }
-    // Runs OnClick as a user's choice of the item does.
+    // A checkable item shows a check mark while Checked; a user's choice toggles it before
+    // OnClick runs. Setting Checked runs nothing.
+    void SetCheckable(bool checkable);
+    bool Checked() const;
+    void SetChecked(bool checked);
+    // Runs OnClick as a user's choice of the item does (toggling a checkable item first).
     void Click();
 
     TNotifyEvent OnClick;
 
 private:
+    void RunOnClick();
+
     QWidget* menuParent_;
     QAction* action_;
     QMenu* menu_ = nullptr;

@@ -19,6 +19,8 @@ struct Key {
 inline constexpr Key kStartup{"Software\\Kavro Programs\\Quarnel\\Startup", "Startup"};
 inline constexpr Key kFormPositions{"Software\\Kavro Programs\\Quarnel\\Form Positions",
                                     "Form Positions"};
+inline constexpr Key kRemoteControl{"Software\\Kavro Programs\\Quarnel\\Remote Control",
+                                    "Remote Control"};
 
 struct TextValue {
     Key key;
@@ -49,10 +51,16 @@ inline constexpr NumberValue kForm1Top{kFormPositions, "Form1.Top", 50};
 inline constexpr NumberValue kForm1Left{kFormPositions, "Form1.Left", 50};
 inline constexpr NumberValue kForm2Top{kFormPositions, "Form2.Top", 50};
 inline constexpr NumberValue kForm2Left{kFormPositions, "Form2.Left", 50};
+// The remote-control listener: on only for exactly "true"; loopback and rigctld's port by default.
+inline constexpr TextValue kRemoteEnabled{kRemoteControl, "Enabled", "false"};
+inline constexpr const char* kRemoteEnabledOn = "true";
+inline constexpr const char* kRemoteEnabledOff = "false";
+inline constexpr TextValue kRemoteAddress{kRemoteControl, "Address", "127.0.0.1"};
+inline constexpr NumberValue kRemotePort{kRemoteControl, "Port", 4532};
 
 // The names of every stored value, key by key, in the order the panel writes them.
 inline constexpr std::array<const char*, 10> kStartupNames{
-    kFrequency.name, kMode.name,     kFilter.name,   kAgc.name,     kNb.name,
+    kFrequency.name, kMode.name,       kFilter.name,   kAgc.name,     kNb.name,
     kAtt.name,       kVolumeStep.name, kFreqStep.name, kComPort.name, kClickTune.name};
 inline constexpr std::array<const char*, 4> kFormPositionNames{kForm1Top.name, kForm1Left.name,
                                                                kForm2Top.name, kForm2Left.name};
