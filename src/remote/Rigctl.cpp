@@ -305,19 +305,24 @@ void LineFramer::Append(std::string_view bytes) {
 
 std::optional<LineFramer::Item> LineFramer::Next() {
     const std::size_t end = buffer_.find('\n');
-    if (skipping_) {
-        if (end == std::string::npos) {
-            buffer_.clear();
-            return std::nullopt;
+    if (skipped_ > 0) {
+        // The rest of a refused line is dropped up to its LF; another line's length of it
+        // without one is refused again.
+        if (end != std::string::npos) {
+            buffer_.erase(0, end + 1);
+            skipped_ = 0;
+            return Next();
         }
-        buffer_.erase(0, end + 1);
-        skipping_ = false;
-        return Next();
+        skipped_ += buffer_.size();
+        buffer_.clear();
+        if (skipped_ <= kMaxLineWithEnd) return std::nullopt;
+        skipped_ = 1;
+        return Item{true, {}};
     }
     if (end == std::string::npos) {
         if (buffer_.size() < kMaxLineWithEnd) return std::nullopt;
         buffer_.clear();
-        skipping_ = true;
+        skipped_ = 1;
         return Item{true, {}};
     }
     std::string line = buffer_.substr(0, end);

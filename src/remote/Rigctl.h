@@ -222,7 +222,9 @@ std::vector<std::string> DumpState();
 // ---- Lines ----------------------------------------------------------------------------------
 
 // Cuts a byte stream into lines. It never holds more than one line and its line end, so a
-// caller that only hands over Room() bytes at a time leaves the rest to the socket and TCP.
+// caller that only hands over Room() bytes at a time leaves the rest to the socket and TCP. A line
+// too long is refused once it is too long, and again for every further line's length of it
+// without a line end.
 class LineFramer {
 public:
     struct Item {
@@ -238,7 +240,8 @@ public:
 
 private:
     std::string buffer_;
-    bool skipping_ = false;  // the rest of a refused long line is dropped up to its LF
+    // Bytes dropped of a refused long line, counting from 1; 0 when no line is being dropped.
+    std::size_t skipped_ = 0;
 };
 
 }  // namespace remote

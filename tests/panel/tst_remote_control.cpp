@@ -1,0 +1,485 @@
+// Tuning from other programs through the real panel on the in-memory device: a client on a real
+// loopback socket sends a line, and the test compares the answer, the bytes on the wire and what
+// the window shows. Also several clients, refused lines, the menu item, a port in use, a failing
+// link and a modal box that holds the commands back.
+#include <QDialog>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "PanelFixture.h"
+#include "receiver/Commands.h"
+#include "tools/TestHelpers.h"
+
+using panel_testing::PanelFixture;
+
+namespace {
+
+const QString kGroup = "Remote Control";
+
+// A client of the listener.
+class Client {
+public:
+    explicit Client(quint16 port) { socket_.connectToHost("127.0.0.1", port); }
+
+    bool Connected() { return socket_.waitForConnected(5000); }
+
+    // Sends the bytes and waits until at least `expected` bytes came back (or five seconds
+    // passed), then a little longer to catch anything more.
+    QByteArray Ask(const QByteArray& bytes, qsizetype expected) {
+        socket_.write(bytes);
+        (void)QTest::qWaitFor(
+            [&] { return received_.size() + socket_.bytesAvailable() >= expected; }, 5000);
+        QTest::qWait(20);
+        received_ += socket_.readAll();
+        return std::exchange(received_, {});
+    }
+    QByteArray Ask(const QByteArray& line, const QByteArray& answer) {
+        return Ask(line + "\n", answer.size());
+    }
+
+    bool WaitClosed() {
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
+                               5000);
+    }
+    QTcpSocket& Socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+// The panel started on an empty store with the listener switched on, on a free loopback port;
+// the records of the start cleared. The start leaves 145.312 MHz, LSB, 3 KHz (sent once).
+struct ListeningPanel : PanelFixture {
+    ListeningPanel() {
+        Store(kGroup, "Enabled", "true");
+        Store(kGroup, "Port", "0");
+        Start();
+        ClearRecords();
+    }
+    quint16 Port() const { return Quarnel->RemoteControl->Server().Port(); }
+    std::string Wire() const {
+        std::string bytes;
+        for (const std::string& write : Writes()) bytes += write;
+        return bytes;
+    }
+};
+
+std::string Frequency(const char* digits, const char* mode = "00", const char* filter = "00") {
+    return std::string("K0") + digits + mode + filter + "00\r\n";
+}
+
+}  // namespace
+
+class RemoteControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Line in, answer out, bytes on the wire, entry box after.
+    void protocol_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<std::string>("wire");
+        QTest::addColumn<QString>("entry");
+
+        const std::string none;
+        const std::string at14074 = Frequency("0014074000");
+        // Set with the frequency typed, in MHz without trailing zeros.
+        QTest::newRow("F") << QByteArray("F 14074000") << QByteArray("RPRT 0\n") << at14074
+                           << "14.074";
+        QTest::newRow("F with VFO")
+            << QByteArray("F VFOA 14074000") << QByteArray("RPRT 0\n") << at14074 << "14.074";
+        QTest::newRow("F currVFO")
+            << QByteArray("F currVFO 14074000") << QByteArray("RPRT 0\n") << at14074 << "14.074";
+        QTest::newRow("long name, decimals") << QByteArray("\\set_freq 14074000.000000")
+                                             << QByteArray("RPRT 0\n") << at14074 << "14.074";
+        QTest::newRow("exponent") << QByteArray("F 1.4074e7") << QByteArray("RPRT 0\n") << at14074
+                                  << "14.074";
+        QTest::newRow("CR LF") << QByteArray("F 14074000\r") << QByteArray("RPRT 0\n") << at14074
+                               << "14.074";
+        QTest::newRow("whole Hz, cut") << QByteArray("F 7000000.9") << QByteArray("RPRT 0\n")
+                                       << Frequency("0007000000") << "7";
+        QTest::newRow("below 1 MHz")
+            << QByteArray("F 500000") << QByteArray("RPRT 0\n") << Frequency("0000500000") << "0.5";
+        QTest::newRow("top") << QByteArray("F 2147483647") << QByteArray("RPRT 0\n")
+                             << Frequency("2147483647") << "2147.483647";
+        // Refused frequencies: nothing is sent, the entry box keeps its text.
+        QTest::newRow("negative") << QByteArray("F -5") << QByteArray("RPRT -1\n") << none
+                                  << "145.312";
+        QTest::newRow("beyond the top")
+            << QByteArray("F 2147483648") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("not a number")
+            << QByteArray("F 14.07MHz") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("no frequency")
+            << QByteArray("F") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("other VFO")
+            << QByteArray("F VFOB 14074000") << QByteArray("RPRT -1\n") << none << "145.312";
+
+        // Mode and filter through their radio groups: one frequency command for each change.
+        QTest::newRow("M USB") << QByteArray("M USB 2400") << QByteArray("RPRT 0\n")
+                               << Frequency("0145312000", "01") << "145.312";
+        QTest::newRow("M FM 12000, mode and filter")
+            << QByteArray("M FM 12000") << QByteArray("RPRT 0\n")
+            << Frequency("0145312000", "05") + Frequency("0145312000", "05", "02") << "145.312";
+        QTest::newRow("M WFM 0 keeps the filter") << QByteArray("M WFM 0") << QByteArray("RPRT 0\n")
+                                                  << Frequency("0145312000", "06") << "145.312";
+        QTest::newRow("M AM -1") << QByteArray("M AM -1") << QByteArray("RPRT 0\n")
+                                 << Frequency("0145312000", "02") << "145.312";
+        QTest::newRow("M wider than every filter")
+            << QByteArray("M VFOA LSB 300000") << QByteArray("RPRT 0\n")
+            << Frequency("0145312000", "00", "04") << "145.312";
+        QTest::newRow("M unchanged")
+            << QByteArray("M LSB 3000") << QByteArray("RPRT 0\n") << none << "145.312";
+        QTest::newRow("M unknown mode")
+            << QByteArray("M PKTUSB 3000") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("M bad passband")
+            << QByteArray("M USB wide") << QByteArray("RPRT -1\n") << none << "145.312";
+
+        // The other controls.
+        QTest::newRow("volume") << QByteArray("L AF 0.5") << QByteArray("RPRT 0\n")
+                                << std::string("J4080\r\n") << "145.312";
+        QTest::newRow("volume beyond 1")
+            << QByteArray("L AF 1.5") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("ATT on") << QByteArray("L ATT 12") << QByteArray("RPRT 0\n")
+                                << std::string("J4701\r\n") << "145.312";
+        QTest::newRow("AGC on") << QByteArray("\\set_level AGC 3") << QByteArray("RPRT 0\n")
+                                << std::string("J4501\r\n") << "145.312";
+        QTest::newRow("AGC already off")
+            << QByteArray("L AGC 0") << QByteArray("RPRT 0\n") << none << "145.312";
+        QTest::newRow("NB on") << QByteArray("U NB 1") << QByteArray("RPRT 0\n")
+                               << std::string("J4601\r\n") << "145.312";
+        QTest::newRow("level the receiver lacks")
+            << QByteArray("L RFPOWER 0.5") << QByteArray("RPRT -11\n") << none << "145.312";
+        QTest::newRow("function the receiver lacks")
+            << QByteArray("U AF 1") << QByteArray("RPRT -11\n") << none << "145.312";
+        QTest::newRow("Off") << QByteArray("\\set_powerstat 0") << QByteArray("RPRT 0\n")
+                             << std::string("H100\r\n") << "145.312";
+        std::string initialize;
+        for (const std::string& command : receiver::InitializeSequence()) initialize += command;
+        QTest::newRow("Initialize")
+            << QByteArray("\\set_powerstat 1") << QByteArray("RPRT 0\n") << initialize << "145.312";
+        QTest::newRow("standby") << QByteArray("\\set_powerstat 2") << QByteArray("RPRT -1\n")
+                                 << none << "145.312";
+        QTest::newRow("V VFOA") << QByteArray("V VFOA") << QByteArray("RPRT 0\n") << none
+                                << "145.312";
+        QTest::newRow("V VFOB") << QByteArray("V VFOB") << QByteArray("RPRT -1\n") << none
+                                << "145.312";
+        QTest::newRow("no split") << QByteArray("S 0 VFOA") << QByteArray("RPRT 0\n") << none
+                                  << "145.312";
+        QTest::newRow("split") << QByteArray("S 1 VFOB") << QByteArray("RPRT -11\n") << none
+                               << "145.312";
+        QTest::newRow("no PTT") << QByteArray("T 1") << QByteArray("RPRT -11\n") << none
+                                << "145.312";
+
+        // Questions: they send nothing.
+        QTest::newRow("f") << QByteArray("f") << QByteArray("145312000\n") << none << "145.312";
+        QTest::newRow("f with VFO")
+            << QByteArray("\\get_freq VFOA") << QByteArray("145312000\n") << none << "145.312";
+        QTest::newRow("m") << QByteArray("m") << QByteArray("LSB\n3000\n") << none << "145.312";
+        QTest::newRow("v") << QByteArray("v") << QByteArray("VFOA\n") << none << "145.312";
+        QTest::newRow("s") << QByteArray("s") << QByteArray("0\nVFOA\n") << none << "145.312";
+        QTest::newRow("t") << QByteArray("t") << QByteArray("0\n") << none << "145.312";
+        QTest::newRow("volume level")
+            << QByteArray("l AF") << QByteArray("0.439216\n") << none << "145.312";
+        QTest::newRow("ATT level") << QByteArray("l ATT") << QByteArray("0\n") << none << "145.312";
+        QTest::newRow("NB") << QByteArray("u NB") << QByteArray("0\n") << none << "145.312";
+        QTest::newRow("signal strength")
+            << QByteArray("l STRENGTH") << QByteArray("RPRT -11\n") << none << "145.312";
+        QTest::newRow("power") << QByteArray("\\get_powerstat") << QByteArray("1\n") << none
+                               << "145.312";
+        QTest::newRow("chk_vfo") << QByteArray("\\chk_vfo") << QByteArray("0\n") << none
+                                 << "145.312";
+        QTest::newRow("info") << QByteArray("\\get_info") << QByteArray("Quarnel\n") << none
+                              << "145.312";
+
+        // The Extended Response Protocol.
+        QTest::newRow("+f") << QByteArray("+f")
+                            << QByteArray("get_freq:\nFrequency: 145312000\nRPRT 0\n") << none
+                            << "145.312";
+        QTest::newRow("+get_mode")
+            << QByteArray("+\\get_mode")
+            << QByteArray("get_mode:\nMode: LSB\nPassband: 3000\nRPRT 0\n") << none << "145.312";
+        QTest::newRow("|s") << QByteArray("|s")
+                            << QByteArray("get_split_vfo:|Split: 0|TX VFO: VFOA|RPRT 0\n") << none
+                            << "145.312";
+        QTest::newRow(";F") << QByteArray(";\\set_freq 14074000")
+                            << QByteArray("set_freq: 14074000;RPRT 0\n") << at14074 << "14.074";
+        QTest::newRow("+F refused")
+            << QByteArray("+F -5") << QByteArray("set_freq: -5\nRPRT -1\n") << none << "145.312";
+
+        // Anything else: an error, and the connection stays open.
+        QTest::newRow("unknown short")
+            << QByteArray("J +100") << QByteArray("RPRT -4\n") << none << "145.312";
+        QTest::newRow("unknown long")
+            << QByteArray("\\set_ant 1") << QByteArray("RPRT -4\n") << none << "145.312";
+    }
+    void protocol() {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, answer);
+        QFETCH(std::string, wire);
+        QFETCH(QString, entry);
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask(line, answer), answer);
+        QCOMPARE(panel.Wire(), wire);
+        QCOMPARE(Quarnel->Edit1->Text(), entry);
+        QVERIFY(panel.boxes.empty());
+        // Still served after any of them.
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+    }
+
+    // The window shows what a command changed, and get answers what was sent last.
+    void windowFollows() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("M FM 50000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 4);  // NFM
+        QCOMPARE(Quarnel->RadioGroup2->ItemIndex(), 3);  // 50 KHz
+        QCOMPARE(client.Ask("m", "FM\n50000\n"), QByteArray("FM\n50000\n"));
+        QCOMPARE(client.Ask("U NB 1", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->RadioGroup4->ItemIndex(), 1);
+        QCOMPARE(client.Ask("u NB", "1\n"), QByteArray("1\n"));
+        // A step by hand, then f: the frequency the step sent.
+        FreqStep = 10;
+        Quarnel->Button8->click();
+        QCOMPARE(client.Ask("f", "145312010\n"), QByteArray("145312010\n"));
+        // Typed but not sent: f still answers what was sent.
+        Quarnel->Edit1->SetText("7.05");
+        QCOMPARE(client.Ask("f", "145312010\n"), QByteArray("145312010\n"));
+    }
+
+    // Before anything was sent, f answers the entry box's frequency.
+    void frequencyBeforeAnySend() {
+        PanelFixture panel;
+        PanelFixture::Store(kGroup, "Enabled", "true");
+        PanelFixture::Store(kGroup, "Port", "0");
+        PanelFixture::StoreStartup("Mode", "1");  // the window's own USB: the start sends nothing
+        panel.Start();
+        QVERIFY(panel.Writes().empty());
+        Client client(Quarnel->RemoteControl->Server().Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("f", "145312000\n"), QByteArray("145312000\n"));
+        Quarnel->Edit1->SetText("7.05");
+        QCOMPARE(client.Ask("f", "7050000\n"), QByteArray("7050000\n"));
+        Quarnel->Edit1->SetText("");
+        QCOMPARE(client.Ask("f", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+    }
+
+    // The opening sequence of a digital-mode program, then q closes that client only.
+    void openingSequence() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        const QByteArray state = client.Ask("\\dump_state\n", 300);
+        QVERIFY2(state.startsWith("1\n2\n"), state.constData());
+        QVERIFY2(state.contains("\n0.000000 2147483647.000000 0x6F "), state.constData());
+        QVERIFY2(state.contains("\n0x6F 230000\n"), state.constData());
+        QVERIFY2(state.endsWith("\ndone\n"), state.constData());
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+        Client other(panel.Port());
+        QVERIFY(other.Connected());
+        client.Socket().write("q\n");
+        QVERIFY(client.WaitClosed());
+        QCOMPARE(other.Ask("t", "0\n"), QByteArray("0\n"));
+        QVERIFY(panel.Wire().empty());
+    }
+
+    // Several clients at once, their commands each whole, one after the other; a ninth
+    // connection is closed at once.
+    void severalClients() {
+        ListeningPanel panel;
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int i = 0; i < 8; ++i) {
+            clients.push_back(std::make_unique<Client>(panel.Port()));
+            QVERIFY(clients.back()->Connected());
+        }
+        QVERIFY(QTest::qWaitFor([] { return Quarnel->RemoteControl->Server().ClientCount() == 8; },
+                                5000));
+        Client ninth(panel.Port());
+        QVERIFY(ninth.WaitClosed());
+
+        for (int i = 0; i < 4; ++i)
+            clients[i]->Socket().write(QByteArray("F ") + QByteArray::number(7000000 + i) + "\n");
+        for (int i = 0; i < 4; ++i) QCOMPARE(clients[i]->Ask("", 7), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Writes().size(), std::size_t{4});
+        for (const std::string& write : panel.Writes()) QCOMPARE(write.size(), std::size_t{20});
+        // Each command had its pause after it, before the next one was written.
+        QCOMPARE(panel.writesBeforePause, (std::vector<std::size_t>{1, 2, 3, 4}));
+    }
+
+    // A line too long or not text answers an error; a second one in a row closes the client.
+    // Nothing reaches the port.
+    void refusedLines() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask(QByteArray(2000, 'F') + "\n", 8), QByteArray("RPRT -8\n"));
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+        QCOMPARE(client.Ask(QByteArray("F 7\x00"
+                                       "100000\n",
+                                       11),
+                            8),
+                 QByteArray("RPRT -8\n"));
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+        QCOMPARE(client.Ask("\xff\xfe\n\x01\x02\n", 16), QByteArray("RPRT -8\nRPRT -8\n"));
+        QVERIFY(client.WaitClosed());
+        // An endless line without a line end: refused, and closed as it goes on (unread bytes
+        // may reset the connection, so what came back is not compared).
+        Client flood(panel.Port());
+        QVERIFY(flood.Connected());
+        flood.Socket().write(QByteArray(64 * 1024, 'x'));
+        QVERIFY(flood.WaitClosed());
+        QVERIFY(panel.Wire().empty());
+        QVERIFY(panel.boxes.empty());
+    }
+
+    // A link that fails: the client gets the error code, no box comes up, the link stays
+    // closed; the next command opens it again, as a local one would.
+    void linkFailure() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        panel.device->loseOnNextWrite();
+        QCOMPARE(client.Ask("F 7100000", "RPRT -6\n"), QByteArray("RPRT -6\n"));
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+        QVERIFY(panel.boxes.empty());
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.1"));
+    }
+
+    // While a modal box runs its own event loop, commands wait; they run when it closes.
+    void modalBoxHoldsCommandsBack() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        client.Socket().write("F 7100000\n");
+        QTest::qWait(300);
+        QVERIFY(panel.Writes().empty());
+        QCOMPARE(client.Socket().bytesAvailable(), 0);
+        box.hide();
+        QCOMPARE(client.Ask("", 7), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0007100000"));
+    }
+
+    // The menu item between Setup and About switches the listener and keeps its state.
+    void menuItem() {
+        PanelFixture panel;
+        PanelFixture::Store(kGroup, "Port", "0");
+        panel.Start();
+        QStringList captions;
+        for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"Setup", "Remote Control", "About"}));
+        QVERIFY(!Quarnel->RemoteControl1->Checked());
+        QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
+
+        Quarnel->RemoteControl1->Click();
+        QVERIFY(Quarnel->RemoteControl1->Checked());
+        QVERIFY(Quarnel->RemoteControl->Server().IsListening());
+        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("true"));
+        QCOMPARE(PanelFixture::Stored(kGroup, "Address"), QString("127.0.0.1"));
+        QCOMPARE(PanelFixture::Stored(kGroup, "Port"), QString("0"));
+        Client client(Quarnel->RemoteControl->Server().Port());
+        QVERIFY(client.Connected());
+
+        Quarnel->RemoteControl1->Click();
+        QVERIFY(!Quarnel->RemoteControl1->Checked());
+        QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
+        QVERIFY(client.WaitClosed());
+        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("false"));
+        QVERIFY(panel.boxes.empty());
+        // The fourteen values of the other keys are untouched by it.
+        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("<none>"));
+    }
+
+    // Stored values read with the panel's defaults and integer rules.
+    void storedValues_data() {
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("missing") << QString() << "0" << false;
+        QTest::newRow("not exactly true") << "TRUE"
+                                          << "0" << false;
+        QTest::newRow("hexadecimal port") << "true"
+                                          << "$0" << true;
+        QTest::newRow("port with blanks") << "true"
+                                          << "  0" << true;
+    }
+    void storedValues() {
+        QFETCH(QString, enabled);
+        QFETCH(QString, port);
+        QFETCH(bool, listening);
+        PanelFixture panel;
+        if (!enabled.isNull()) PanelFixture::Store(kGroup, "Enabled", enabled);
+        PanelFixture::Store(kGroup, "Port", port);
+        panel.Start();
+        QCOMPARE(Quarnel->RemoteControl->Server().IsListening(), listening);
+        QCOMPARE(Quarnel->RemoteControl1->Checked(), listening);
+        QVERIFY(panel.boxes.empty());
+    }
+
+    // A port that cannot be bound: one box naming address, port and reason, the item
+    // unchecked, the panel goes on. At start the stored switch stays on (the next start tries
+    // again); from the menu it is stored off, as the item shows.
+    void addressInUse() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(holder.serverPort());
+        PanelFixture panel;
+        PanelFixture::Store(kGroup, "Enabled", "true");
+        PanelFixture::Store(kGroup, "Port", port);
+        panel.Start();
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        const QString text = panel.boxes[0].text;
+        QVERIFY2(text.contains("127.0.0.1") && text.contains(port) && text.contains("in use"),
+                 qPrintable(text));
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtError);
+        QVERIFY(!Quarnel->RemoteControl1->Checked());
+        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("true"));
+        QVERIFY(panel.Writes().size() > 0);  // the start went on
+
+        Quarnel->RemoteControl1->Click();
+        QCOMPARE(panel.boxes.size(), std::size_t{2});
+        QCOMPARE(panel.boxes[1].text, text);
+        QVERIFY(!Quarnel->RemoteControl1->Checked());
+        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("false"));
+    }
+
+    void badAddress() {
+        PanelFixture panel;
+        PanelFixture::Store(kGroup, "Enabled", "true");
+        PanelFixture::Store(kGroup, "Address", "my.receiver");
+        panel.Start();
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].text,
+                 QString("Remote control cannot listen on my.receiver, port 4532: not an IP "
+                         "address."));
+        QVERIFY(!Quarnel->RemoteControl1->Checked());
+    }
+
+    // Closing the window drops every client before the link closes: nothing reopens it.
+    void closeDropsClients() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+        client.Socket().write("F 7100000\nF 7200000\n");
+        panel.CloseMain();
+        const std::size_t writes = panel.Writes().size();
+        QVERIFY(client.WaitClosed());
+        QTest::qWait(200);
+        QCOMPARE(panel.Writes().size(), writes);
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+        QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
+    }
+};
+
+QTEST_MAIN(RemoteControlTest)
+#include "tst_remote_control.moc"
