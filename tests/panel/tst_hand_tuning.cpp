@@ -1,0 +1,102 @@
+// Tuning by hand on the real entry box: the mouse wheel over it, the arrow and page keys while
+// it has the focus. Each step is the step buttons' own, with its frequency command.
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "PanelFixture.h"
+#include "tools/TestHelpers.h"
+
+using panel_testing::PanelFixture;
+
+namespace {
+
+struct StartedPanel : PanelFixture {
+    StartedPanel() {
+        Start();
+        ClearRecords();
+    }
+};
+
+// A turn of the wheel over the entry box, in eighths of a degree (one notch is 120).
+void Wheel(QWidget* widget, int eighths) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+class HandTuningTest : public QObject {
+    Q_OBJECT
+private slots:
+    void steps_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("wheel up") << "wheel 120"
+                                  << "145.30001" << QStringList{"0145300010"};
+        QTest::newRow("wheel down") << "wheel -120"
+                                    << "145.29999" << QStringList{"0145299990"};
+        QTest::newRow("two notches at once")
+            << "wheel 240"
+            << "145.30002" << QStringList{"0145300010", "0145300020"};
+        QTest::newRow("half a notch") << "wheel 60"
+                                      << "145.300" << QStringList{};
+        QTest::newRow("two half notches") << "wheel 60 60"
+                                          << "145.30001" << QStringList{"0145300010"};
+        QTest::newRow("Up") << "key Up"
+                            << "145.30001" << QStringList{"0145300010"};
+        QTest::newRow("Down") << "key Down"
+                              << "145.29999" << QStringList{"0145299990"};
+        QTest::newRow("Page Up") << "key PageUp"
+                                 << "145.30010" << QStringList{"0145300100"};
+        QTest::newRow("Page Down") << "key PageDown"
+                                   << "145.29990" << QStringList{"0145299900"};
+    }
+    void steps() {
+        QFETCH(QString, input);
+        QFETCH(QString, after);
+        QFETCH(QStringList, fields);
+        StartedPanel panel;
+        Quarnel->Edit1->SetText("145.300");
+        FreqStep = 10;
+        Quarnel->Edit1->setFocus();
+        const QStringList words = input.split(' ');
+        if (words[0] == "wheel") {
+            for (const QString& eighths : words.mid(1)) Wheel(Quarnel->Edit1, eighths.toInt());
+        } else {
+            const Qt::Key key = words[1] == "Up"       ? Qt::Key_Up
+                                : words[1] == "Down"   ? Qt::Key_Down
+                                : words[1] == "PageUp" ? Qt::Key_PageUp
+                                                       : Qt::Key_PageDown;
+            QTest::keyClick(Quarnel->Edit1, key);
+        }
+        QCOMPARE(Quarnel->Edit1->Text(), after);
+        QStringList sent;
+        for (const std::string& write : panel.Writes()) {
+            QCOMPARE(write.size(), std::size_t{20});
+            sent << QString::fromStdString(write.substr(2, 10));
+        }
+        QCOMPARE(sent, fields);
+        QCOMPARE(FreqStep, 10u);  // the ten-fold steps give it back
+        QVERIFY(panel.boxes.empty());
+    }
+
+    // A step on an entry that is not a number: the box the step buttons show, nothing sent,
+    // FreqStep unchanged; and the keys still type nothing into the box.
+    void errorAndNoTyping() {
+        StartedPanel panel;
+        Quarnel->Edit1->SetText("");
+        FreqStep = 10;
+        QTest::keyClick(Quarnel->Edit1, Qt::Key_PageUp);
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].text, QString("'' is not a valid floating point value."));
+        QVERIFY(panel.Writes().empty());
+        QCOMPARE(FreqStep, 10u);
+        QCOMPARE(Quarnel->Edit1->Text(), QString());
+    }
+};
+
+QTEST_MAIN(HandTuningTest)
+#include "tst_hand_tuning.moc"
