@@ -1,0 +1,187 @@
+// The real program with the listener on: a small client of the test's own replays what
+// digital-mode programs send when they connect, and the test reads the bytes on a pseudo-terminal
+// that every port names. Then a client floods F lines while the window is closed by a signal.
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "tools/Pty.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
+
+// What the panel sends at a first start: 145.312 MHz, LSB, 3 KHz.
+const QByteArray kFirstCommand = "K00145312000000000\r\n";
+
+// Up to `count` bytes from the line, waiting up to 30 s for them (the program starts meanwhile).
+QByteArray Receive(testing::Pty& pty, qsizetype count) {
+    QByteArray bytes;
+    QElapsedTimer waited;
+    waited.start();
+    while (bytes.size() < count && waited.elapsed() < 30000) {
+        bytes += pty.receive(count - bytes.size());
+        if (bytes.size() < count) QThread::msleep(20);
+    }
+    return bytes;
+}
+
+quint16 FreePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// A settings folder with every port on the pty and the listener on at `port`.
+bool MakeConfig(const QString& home, const testing::Pty& pty, quint16 port) {
+    const QString ports = home + "/Kavro Programs/Quarnel/ports";
+    if (!QDir().mkpath(ports)) return false;
+    for (int n = 1; n <= 14; ++n)
+        if (!QFile::link(QString::fromStdString(pty.slavePath()),
+                         ports + "/com" + QString::number(n)))
+            return false;
+    QFile settings(home + "/Kavro Programs/Quarnel.conf");
+    return settings.open(QIODevice::WriteOnly) &&
+           settings.write("[Remote%20Control]\nEnabled=true\nPort=" + QByteArray::number(port) +
+                          "\n") > 0;
+}
+
+// A client as the programs that speak the protocol are: line out, answer back.
+class Client {
+public:
+    bool Connect(quint16 port) {
+        // The listener comes up at the end of the window's creation: try for a while.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            socket_.connectToHost("127.0.0.1", port);
+            if (socket_.waitForConnected(1000)) return true;
+            socket_.abort();
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // The answer to one command: `lines` lines of it.
+    QByteArray Ask(const QByteArray& line, int lines = 1) {
+        socket_.write(line + "\n");
+        QByteArray answer;
+        while (answer.count('\n') < lines && socket_.waitForReadyRead(5000))
+            answer += socket_.readAll();
+        return answer;
+    }
+    QTcpSocket& Socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+};
+
+class Panel {
+public:
+    explicit Panel(const QString& home) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", home);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(kProgram, {});
+    }
+    ~Panel() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    void Signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // Ended by itself within `ms`, with exit code 0.
+    bool EndsWithZero(int ms) {
+        return process_.waitForFinished(ms) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == 0;
+    }
+    QByteArray Output() { return process_.readAll(); }
+
+private:
+    QProcess process_;
+};
+
+}  // namespace
+
+class RemoteSystemTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram)); }
+
+    void openingSequence() {
+        testing::Pty pty;
+        QTemporaryDir home;
+        const quint16 port = FreePort();
+        QVERIFY(pty.ok() && home.isValid() && port != 0);
+        QVERIFY(MakeConfig(home.path(), pty, port));
+        Panel panel(home.path());
+        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+
+        Client client;
+        QVERIFY(client.Connect(port));
+        QCOMPARE(client.Ask("\\chk_vfo"), QByteArray("0\n"));
+        const QByteArray state = client.Ask("\\dump_state", 39);
+        QVERIFY2(state.startsWith("1\n2\n") && state.endsWith("\ndone\n"), state.constData());
+        QCOMPARE(client.Ask("\\get_powerstat"), QByteArray("1\n"));
+        QCOMPARE(client.Ask("v"), QByteArray("VFOA\n"));
+        QCOMPARE(client.Ask("m", 2), QByteArray("LSB\n3000\n"));
+        QCOMPARE(client.Ask("f"), QByteArray("145312000\n"));
+        QCOMPARE(client.Ask("F 14074000.000000"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Receive(pty, 20), QByteArray("K00014074000000000\r\n"));
+        QCOMPARE(client.Ask("F VFOA 7074000"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Receive(pty, 20), QByteArray("K00007074000000000\r\n"));
+        QCOMPARE(client.Ask("M USB 2400"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Receive(pty, 20), QByteArray("K00007074000010000\r\n"));
+        QCOMPARE(client.Ask("F 2147483648"), QByteArray("RPRT -1\n"));
+        QCOMPARE(client.Ask("f"), QByteArray("7074000\n"));
+        QCOMPARE(client.Ask("s", 2), QByteArray("0\nVFOA\n"));
+        client.Socket().write("q\n");
+        QVERIFY(client.Socket().waitForDisconnected(5000));
+        QCOMPARE(pty.receive(1), QByteArray());  // nothing more on the line
+
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(10000), panel.Output().constData());
+        QSettings stored(home.path() + "/Kavro Programs/Quarnel.conf", QSettings::IniFormat);
+        QCOMPARE(stored.value("Startup/Frequency").toString(), QString("7.074"));
+        QCOMPARE(stored.value("Startup/Mode").toString(), QString("1"));
+    }
+
+    // Two clients flood F lines; the window is closed by a signal meanwhile. The program ends
+    // promptly with exit code 0, and nothing is sent after the close.
+    void floodWhileClosing() {
+        testing::Pty pty;
+        QTemporaryDir home;
+        const quint16 port = FreePort();
+        QVERIFY(pty.ok() && home.isValid() && port != 0);
+        QVERIFY(MakeConfig(home.path(), pty, port));
+        Panel panel(home.path());
+        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+
+        Client first;
+        Client second;
+        QVERIFY(first.Connect(port) && second.Connect(port));
+        QByteArray flood;
+        for (int i = 0; i < 2000; ++i) flood += "F " + QByteArray::number(7000000 + i) + "\n";
+        first.Socket().write(flood);
+        second.Socket().write(flood);
+        QTest::qWait(500);  // a few of them are served, one per 100 ms
+        panel.Signal(SIGTERM);
+        QElapsedTimer closing;
+        closing.start();
+        QVERIFY2(panel.EndsWithZero(5000), panel.Output().constData());
+        QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+        // Every command on the line whole: 20 bytes each.
+        const QByteArray wire = pty.receive(1 << 20);
+        QVERIFY(wire.size() > 0);
+        QCOMPARE(wire.size() % 20, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(RemoteSystemTest)
+#include "tst_remote_system.moc"
