@@ -112,10 +112,9 @@ Request ParseRequest(std::string_view line) {
     }
     request.name = std::string(line.substr(0, nameEnd));
     std::string_view rest = line.substr(nameEnd);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    request.echo = std::string(rest);
     request.args = SplitWords(rest);
+    for (const std::string& word : request.args)
+        request.echo.append(request.echo.empty() ? "" : " ").append(word);
 
     request.row = FindCommand(request.name, longName);
     if (!request.row) {

@@ -20,7 +20,7 @@
 //   set command  ->  "RPRT 0" or "RPRT <code>"            F 14074000  ->  RPRT 0\n
 //
 // Extended Response Protocol: a line whose first character is '+', ';', '|' or ',' asks for it.
-// The answer is a header (the long name, ":", and the arguments as sent), each value as
+// The answer is a header (the long name, ":", and the arguments), each value as
 // "Key: value", then "RPRT <code>". With '+' every record ends in LF; with the others that
 // character separates the records and only the last ends in LF:
 //   +f         ->  get_freq:\nFrequency: 14074000\nRPRT 0\n
@@ -144,7 +144,7 @@ struct Request {
     char separator = '\0';            // '\0': default protocol; else the extended record end
     std::string vfo;                  // the VFO argument, when one was given
     std::vector<std::string> args;    // the other arguments
-    std::string echo;                 // the arguments as sent, for the extended header
+    std::string echo;                 // the arguments, one blank apart, for the extended header
     int error = kOk;                  // not kOk: answer this without running anything
 
     bool Extended() const { return separator != '\0'; }
