@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("M FM 12000, mode and filter")
             << QByteArray("M FM 12000") << QByteArray("RPRT 0\n")
             << Frequency("0145312000", "05") + Frequency("0145312000", "05", "02") << "145.312";
+        QTest::newRow("M just wider than 3 KHz")
+            << QByteArray("M LSB 3001") << QByteArray("RPRT 0\n")
+            << Frequency("0145312000", "00", "01") << "145.312";
         QTest::newRow("M WFM 0 keeps the filter") << QByteArray("M WFM 0") << QByteArray("RPRT 0\n")
                                                   << Frequency("0145312000", "06") << "145.312";
         QTest::newRow("M AM -1") << QByteArray("M AM -1") << QByteArray("RPRT 0\n")
