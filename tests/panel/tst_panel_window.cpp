@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(top[0]->text(), QString("Menu"));
         QStringList commands;
         for (QAction* action : top[0]->menu()->actions()) commands << action->text();
-        QCOMPARE(commands, (QStringList{"Setup", "About"}));
+        // "Remote Control" (tuning from other programs) stands between the definition's two.
+        QCOMPARE(commands, (QStringList{"Setup", "Remote Control", "About"}));
     }
 
     // Tab walks the controls in the definition's order.
