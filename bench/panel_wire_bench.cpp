@@ -51,6 +51,7 @@
 #include "core/Sleep.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
+#include "tools/LineLevels.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"
 
@@ -59,8 +60,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
+using testing::kAtRest;
+using testing::kCtsDropped;
+
 // What Set sends for the stored 145.300 MHz, USB, 3 KHz; set once the panel has started.
 QByteArray frequencyCommand;
 

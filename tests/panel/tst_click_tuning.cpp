@@ -4,9 +4,14 @@
 #include <QtTest>
 
 #include "PanelFixture.h"
+#include "tools/LineLevels.h"
 #include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
+using testing::DeliverPending;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::kDcdDropped;
 using Fields = std::vector<std::string>;
 
 Q_DECLARE_METATYPE(Fields)
@@ -14,16 +19,8 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
-constexpr std::uint8_t kDcdDropped = 0x30;
 const std::string kUp = "0145300010";  // 145.300 MHz one 10 Hz step up
 const std::string kBack = "0145300000";
-
-// Reports travel through the event loop; give queued passes a few rounds to run.
-void DeliverPending() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
-}
 
 // The frequency field of every command sent.
 Fields SentFields(const PanelFixture& panel) {

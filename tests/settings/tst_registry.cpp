@@ -14,27 +14,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/Exception.h"
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
+#include "tools/TestHelpers.h"
 
 using settings::TRegistry;
+using testing::MessageOf;
 
 namespace {
 
 const std::string kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
 const std::string kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
-
-// The message of the core::Exception that f raises, "" when it raises none.
-template <class F>
-QString MessageOf(F f) {
-    try {
-        f();
-    } catch (const core::Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
-}
 
 void Write(const std::string& key, const std::string& name, const std::string& value) {
     TRegistry registry;
