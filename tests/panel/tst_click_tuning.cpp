@@ -33,9 +33,9 @@ Fields SentFields(const PanelFixture& panel) {
 // lines at `lines` from the start; then the records cleared, so what follows is the test's.
 struct ClickTuningPanel : PanelFixture {
     explicit ClickTuningPanel(std::uint8_t lines = kAtRest, bool clickTune = true) {
-        StoreStartup("Frequency", "145.300");
-        StoreStartup("Freq. Step", "2");  // 10 Hz
-        StoreStartup("Click Tune", clickTune ? "true" : "false");
+        Store(settings::kFrequency, "145.300");
+        Store(settings::kFreqStep, "2");  // 10 Hz
+        Store(settings::kClickTune, clickTune ? settings::kClickTuneOn : settings::kClickTuneOff);
         device->setModemStatus(lines);
         Start();
         DeliverPending();
@@ -214,9 +214,9 @@ private slots:
 
 private:
     static void StoreStartupDefaults() {
-        PanelFixture::StoreStartup("Frequency", "145.300");
-        PanelFixture::StoreStartup("Freq. Step", "2");
-        PanelFixture::StoreStartup("Click Tune", "true");
+        PanelFixture::Store(settings::kFrequency, "145.300");
+        PanelFixture::Store(settings::kFreqStep, "2");
+        PanelFixture::Store(settings::kClickTune, settings::kClickTuneOn);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
 #include "tools/TestHelpers.h"
 
 using settings::TRegistry;
@@ -23,8 +24,9 @@ using testing::MessageOf;
 
 namespace {
 
-const std::string kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
-const std::string kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
+// The panel's two keys; the value names below are any names, the store takes them all alike.
+const std::string kStartup = settings::kStartup.path;
+const std::string kPositions = settings::kFormPositions.path;
 
 void Write(const std::string& key, const std::string& name, const std::string& value) {
     TRegistry registry;

@@ -20,9 +20,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "settings/StoredValues.h"
 #include "tools/Pty.h"
+#include "tools/SettingsKey.h"
 
 using testing::Pty;
+using testing::SettingsKey;
 
 namespace {
 
@@ -186,10 +189,10 @@ private slots:
 
         // Written by FormClose: the first start's values.
         QSettings stored(file, QSettings::IniFormat);
-        QCOMPARE(stored.value("Startup/Frequency"), QVariant("145.312"));
-        QCOMPARE(stored.value("Startup/Mode"), QVariant("0"));
-        QCOMPARE(stored.value("Startup/ATT"), QVariant("0"));
-        QCOMPARE(stored.value("Form Positions/Form1.Top"), QVariant("50"));
+        QCOMPARE(stored.value(SettingsKey(settings::kFrequency)), QVariant("145.312"));
+        QCOMPARE(stored.value(SettingsKey(settings::kMode)), QVariant("0"));
+        QCOMPARE(stored.value(SettingsKey(settings::kAtt)), QVariant("0"));
+        QCOMPARE(stored.value(SettingsKey(settings::kForm1Top)), QVariant("50"));
         QVERIFY(!QFileInfo::exists(file + ".lock"));
     }
 
