@@ -99,8 +99,9 @@ private slots:
         QCOMPARE(FreqStep, 50u);
         QCOMPARE(ComPortNumber, 3);
         QVERIFY(!ClickTune);
-        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // shows what is in force (mend)
-        // Restored on port 3 from the start (mend): CW 3 KHz, CW 15 KHz, AGC on, ATT on.
+        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // the restored Off, not the design's On
+        // Sent on the stored port 3 only, none on port 1 first: CW 3 KHz, CW 15 KHz, AGC on, ATT
+        // on.
         QCOMPARE(panel.Writes(),
                  (std::vector<std::string>{"K00007100000030000\r\n", "K00007100000030200\r\n",
                                            "J4501\r\n", "J4701\r\n"}));
@@ -142,7 +143,7 @@ private slots:
         QTest::newRow("a list") << QByteArray("[Startup]\nMode=1\nClick Tune=a, b\n") << "145.312"
                                 << 1 << 2 << false
                                 << QStringList{"Invalid data type for 'Click Tune'"};
-        // Not a number: one box, and the restore still goes on (mend).
+        // Not a number: one box, and the values after it are still restored.
         QTest::newRow("frequency not a number")
             << QByteArray("[Startup]\nFrequency=abc\nMode=0\nFilter=1\n") << "abc" << 0 << 2 << true
             << QStringList{"'abc' is not a valid floating point value."};
@@ -314,8 +315,8 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("50"));
     }
 
-    // The stored port missing at start: one box, and the rest still restored (mend); the close
-    // then writes back what was stored, not the defaults.
+    // The stored port missing at start: one box, and every other value still restored, so the
+    // close writes back what was stored, not the defaults.
     void missingPortLosesNoSettings() {
         PanelFixture panel;
         WriteSettingsFile(
