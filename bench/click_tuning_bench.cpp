@@ -25,6 +25,7 @@
 
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
+#include "tools/LineLevels.h"
 
 #ifdef QUARNEL_BENCH_WITH_PTY
 #include <fcntl.h>
@@ -43,9 +44,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using serial::ComPort;
 
-constexpr std::uint8_t kMask = 176;
-constexpr std::uint8_t kAtRest = 0xB0;
-constexpr std::uint8_t kCtsDropped = 0xA0;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::kWatchedLines;
 
 double MicrosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -91,11 +92,11 @@ void MeasureLatency(const char* what, ComPort& port, SetLines setLines, int chan
     port.OnTriggerStatus = [&](ComPort* reporter, std::uint16_t handle) {
         samples.push_back(MicrosecondsSince(changedAt));
         reported = true;
-        reporter->SetStatusTrigger(handle, kMask, true);
+        reporter->SetStatusTrigger(handle, kWatchedLines, true);
         waiting.quit();
     };
     const std::uint16_t handle = port.AddStatusTrigger(ComPort::kStatusTrigger);
-    port.SetStatusTrigger(handle, kMask, true);
+    port.SetStatusTrigger(handle, kWatchedLines, true);
 
     std::srand(1);
     for (int i = 0; i < changes; ++i) {
@@ -112,7 +113,7 @@ void MeasureLatency(const char* what, ComPort& port, SetLines setLines, int chan
         giveUp.stop();
         if (!reported) {
             ++missed;
-            port.SetStatusTrigger(handle, kMask, true);
+            port.SetStatusTrigger(handle, kWatchedLines, true);
         }
     }
     port.OnTriggerStatus = {};

@@ -51,16 +51,22 @@
 #include "core/Sleep.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
+#include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
+#include "tools/LineLevels.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"
+#include "tools/SettingsKey.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::SettingsKey;
+
 // What Set sends for the stored 145.300 MHz, USB, 3 KHz; set once the panel has started.
 QByteArray frequencyCommand;
 
@@ -403,11 +409,13 @@ void PrepareSettings(const QString& folder, const std::string& port1) {
     QFile::link(QString::fromStdString(port1), ports + "/com1");
     for (int n = 2; n <= 14; ++n)
         QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
-    store.setValue("Startup/Frequency", "145.300");
-    store.setValue("Startup/Mode", "1");  // USB, as the window starts: nothing sent at start-up
-    store.setValue("Startup/Freq. Step", "2");  // 10 Hz
-    store.setValue("Startup/Click Tune", "true");
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
+                    settings::kApplication);
+    store.setValue(SettingsKey(settings::kFrequency), "145.300");
+    // USB, as the window starts: nothing sent at start-up
+    store.setValue(SettingsKey(settings::kMode), "1");
+    store.setValue(SettingsKey(settings::kFreqStep), "2");  // 10 Hz
+    store.setValue(SettingsKey(settings::kClickTune), settings::kClickTuneOn);
     store.sync();
 }
 

@@ -18,9 +18,7 @@
 // program wrote to the pseudo-terminal), exit (its exit status, or 128 + the signal that ended
 // it). The program is asked to close with SIGTERM and killed only when it has not ended 5 s later.
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,7 +27,6 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/Pty.h"
 
 namespace {
 
@@ -92,25 +91,16 @@ Options ParseOptions(int argc, char** argv) {
 class PortPty {
 public:
     explicit PortPty(const std::string& link) {
-        char name[PATH_MAX] = {};
-        int slave = -1;
-        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) Fail("openpty failed");
-        ::close(slave);  // the program opens it by name, as it would a serial device
-        ::fcntl(master_, F_SETFL, O_NONBLOCK);
+        if (!pty_.ok()) Fail("no pseudo-terminal");
         ::unlink(link.c_str());
-        if (::symlink(name, link.c_str()) != 0) Fail("cannot link " + link);
+        if (::symlink(pty_.slavePath().c_str(), link.c_str()) != 0) Fail("cannot link " + link);
     }
-    ~PortPty() { ::close(master_); }
-    int fd() const { return master_; }
-    void drain() {
-        char buffer[512];
-        ssize_t got;
-        while ((got = ::read(master_, buffer, sizeof buffer)) > 0) bytes_ += got;
-    }
+    int fd() const { return pty_.fd(); }
+    void drain() { bytes_ += pty_.available().size(); }
     long bytes() const { return bytes_; }
 
 private:
-    int master_ = -1;
+    testing::Pty pty_;
     long bytes_ = 0;
 };
 

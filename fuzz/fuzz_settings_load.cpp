@@ -20,15 +20,9 @@
 #include "core/Exception.h"
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
 
 namespace {
-
-constexpr const char* kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
-constexpr const char* kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
-constexpr const char* kStartupNames[] = {"Frequency", "Mode",      "Filter",      "AGC",
-                                         "NB",        "ATT",       "Volume Step", "Freq. Step",
-                                         "Com. Port", "Click Tune"};
-constexpr const char* kPositionNames[] = {"Form1.Top", "Form1.Left", "Form2.Top", "Form2.Left"};
 
 QString settingsFile;
 long generation = 0;
@@ -75,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> frequency;
     {
         settings::TRegistry registry;
-        registry.OpenKey(kStartup, true);
-        for (const char* name : kStartupNames) {
+        registry.OpenKey(settings::kStartup.path, true);
+        for (const char* name : settings::kStartupNames) {
             const std::optional<std::string> text = Read(registry, name);
-            if (std::string(name) == "Frequency") frequency = text;
+            if (std::string(name) == settings::kFrequency.name) frequency = text;
         }
-        registry.OpenKey(kPositions, true);
-        for (const char* name : kPositionNames) Read(registry, name);
+        registry.OpenKey(settings::kFormPositions.path, true);
+        for (const char* name : settings::kFormPositionNames) Read(registry, name);
     }
 
     if (frequency) {
         settings::TRegistry registry;
-        registry.OpenKey(kStartup, true);
-        registry.WriteString("Frequency", *frequency);
-        const std::optional<std::string> back = Read(registry, "Frequency");
+        registry.OpenKey(settings::kStartup.path, true);
+        registry.WriteString(settings::kFrequency.name, *frequency);
+        const std::optional<std::string> back = Read(registry, settings::kFrequency.name);
         if (back != frequency) Fail("Frequency changed on the way back", *frequency);
     }
     return 0;

@@ -23,6 +23,9 @@
 #include "core/Sleep.h"
 #include "platform/Application.h"
 #include "serial/FakeSerialDevice.h"
+#include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
+#include "tools/SettingsKey.h"
 
 namespace panel_testing {
 
@@ -90,19 +93,19 @@ public:
     }
 
     // A value put in the store before the start, in the store's own format.
-    static void Store(const QString& group, const QString& name, const QString& value) {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
-        store.setValue(group + "/" + name, value);
+    template <class Value>
+    static void Store(const Value& value, const QString& text) {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
+                        settings::kApplication);
+        store.setValue(testing::SettingsKey(value), text);
         store.sync();
-    }
-    static void StoreStartup(const QString& name, const QString& value) {
-        Store("Startup", name, value);
     }
 
     // What the store holds now, read afresh from the file; a missing value reads as "<none>".
-    static QString Stored(const QString& group, const QString& name) {
+    template <class Value>
+    static QString Stored(const Value& value) {
         QSettings store(SettingsFile(), QSettings::IniFormat);
-        return store.value(group + "/" + name, "<none>").toString();
+        return store.value(testing::SettingsKey(value), "<none>").toString();
     }
 
     // The entry sequence's window creation: the main window on the fake device, then the setup

@@ -4,9 +4,14 @@
 #include <QtTest>
 
 #include "PanelFixture.h"
+#include "tools/LineLevels.h"
 #include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
+using testing::DeliverPending;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::kDcdDropped;
 using Fields = std::vector<std::string>;
 
 Q_DECLARE_METATYPE(Fields)
@@ -14,16 +19,8 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
-constexpr std::uint8_t kDcdDropped = 0x30;
 const std::string kUp = "0145300010";  // 145.300 MHz one 10 Hz step up
 const std::string kBack = "0145300000";
-
-// Reports travel through the event loop; give queued passes a few rounds to run.
-void DeliverPending() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
-}
 
 // The frequency field of every command sent.
 Fields SentFields(const PanelFixture& panel) {
@@ -36,9 +33,9 @@ Fields SentFields(const PanelFixture& panel) {
 // lines at `lines` from the start; then the records cleared, so what follows is the test's.
 struct ClickTuningPanel : PanelFixture {
     explicit ClickTuningPanel(std::uint8_t lines = kAtRest, bool clickTune = true) {
-        StoreStartup("Frequency", "145.300");
-        StoreStartup("Freq. Step", "2");  // 10 Hz
-        StoreStartup("Click Tune", clickTune ? "true" : "false");
+        Store(settings::kFrequency, "145.300");
+        Store(settings::kFreqStep, "2");  // 10 Hz
+        Store(settings::kClickTune, clickTune ? settings::kClickTuneOn : settings::kClickTuneOff);
         device->setModemStatus(lines);
         Start();
         DeliverPending();
@@ -217,9 +214,9 @@ private slots:
 
 private:
     static void StoreStartupDefaults() {
-        PanelFixture::StoreStartup("Frequency", "145.300");
-        PanelFixture::StoreStartup("Freq. Step", "2");
-        PanelFixture::StoreStartup("Click Tune", "true");
+        PanelFixture::Store(settings::kFrequency, "145.300");
+        PanelFixture::Store(settings::kFreqStep, "2");
+        PanelFixture::Store(settings::kClickTune, settings::kClickTuneOn);
     }
 };
 

@@ -125,9 +125,9 @@ private slots:
         PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
         PanelFixture::PointPortAt(1, port1.slavePath());
         PanelFixture::PointPortAt(3, port3.slavePath());
-        PanelFixture::StoreStartup("Com. Port", "2");
-        PanelFixture::StoreStartup("Mode", "0");
-        PanelFixture::StoreStartup("AGC", "1");
+        PanelFixture::Store(settings::kComPort, "2");
+        PanelFixture::Store(settings::kMode, "0");
+        PanelFixture::Store(settings::kAgc, "1");
         panel.Start();
         QVERIFY(panel.boxes.empty());
         QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);

@@ -81,9 +81,9 @@ private slots:
             panel.CloseMain();
             QVERIFY(panel.boxes.empty());
         }
-        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("7.1"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Com. Port"), QString("2"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Click Tune"), QString("false"));
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("7.1"));
+        QCOMPARE(PanelFixture::Stored(settings::kComPort), QString("2"));
+        QCOMPARE(PanelFixture::Stored(settings::kClickTune), QString("false"));
 
         PanelFixture panel(PanelFixture::KeepStore);
         panel.Start();
@@ -99,8 +99,9 @@ private slots:
         QCOMPARE(FreqStep, 50u);
         QCOMPARE(ComPortNumber, 3);
         QVERIFY(!ClickTune);
-        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // shows what is in force (mend)
-        // Restored on port 3 from the start (mend): CW 3 KHz, CW 15 KHz, AGC on, ATT on.
+        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // the restored Off, not the design's On
+        // Sent on the stored port 3 only, none on port 1 first: CW 3 KHz, CW 15 KHz, AGC on, ATT
+        // on.
         QCOMPARE(panel.Writes(),
                  (std::vector<std::string>{"K00007100000030000\r\n", "K00007100000030200\r\n",
                                            "J4501\r\n", "J4701\r\n"}));
@@ -142,7 +143,7 @@ private slots:
         QTest::newRow("a list") << QByteArray("[Startup]\nMode=1\nClick Tune=a, b\n") << "145.312"
                                 << 1 << 2 << false
                                 << QStringList{"Invalid data type for 'Click Tune'"};
-        // Not a number: one box, and the restore still goes on (mend).
+        // Not a number: one box, and the values after it are still restored.
         QTest::newRow("frequency not a number")
             << QByteArray("[Startup]\nFrequency=abc\nMode=0\nFilter=1\n") << "abc" << 0 << 2 << true
             << QStringList{"'abc' is not a valid floating point value."};
@@ -219,31 +220,31 @@ private slots:
     // Closing writes -1 back for "no choice", the entry text unchecked, positions as they are.
     void closeWritesWhatIsShown() {
         PanelFixture panel;
-        PanelFixture::StoreStartup("Mode", "-1");
-        PanelFixture::Store("Form Positions", "Form1.Top", "-20");
+        PanelFixture::Store(settings::kMode, "-1");
+        PanelFixture::Store(settings::kForm1Top, "-20");
         panel.Start();
         QCOMPARE(Quarnel->Top(), -20);  // no check against the screen
         Quarnel->Edit1->SetText("");
         panel.CloseMain();
-        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("-1"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString(""));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("-20"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Left"), QString("50"));
+        QCOMPARE(PanelFixture::Stored(settings::kMode), QString("-1"));
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString(""));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("-20"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Left), QString("50"));
         QVERIFY(!Quarnel->ApdComPort1->Open());
     }
 
     // Started minimised and closed before ever restored: Startup written, position not.
     void minimisedStartKeepsPosition() {
         PanelFixture panel;
-        PanelFixture::Store("Form Positions", "Form1.Top", "33");
+        PanelFixture::Store(settings::kForm1Top, "33");
         Application().SetStartMinimized(true);
         panel.Create();
         Quarnel->ShowStartMinimized();
         Quarnel->SetTop(400);
         panel.CloseMain();
-        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("0"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("33"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Left"), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored(settings::kMode), QString("0"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("33"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Left), QString("<none>"));
     }
 
     // Save applies and stores the lists' indexes; Cancel applies nothing but keeps the choice.
@@ -259,7 +260,7 @@ private slots:
         Click(Quarnel2->Button2);  // Cancel
         QVERIFY(!Quarnel2->isVisible());
         QCOMPARE(VolumeStep, 2);
-        QCOMPARE(PanelFixture::Stored("Startup", "Volume Step"), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored(settings::kVolumeStep), QString("<none>"));
 
         Quarnel->Setup1->Click();
         QCOMPARE(Quarnel2->ListBox1->ItemIndex(), 3);  // still the changed selection
@@ -268,16 +269,16 @@ private slots:
         QCOMPARE(VolumeStep, 16);
         QCOMPARE(FreqStep, 50u);
         QCOMPARE(ComPortNumber, 3);
-        QCOMPARE(PanelFixture::Stored("Startup", "Volume Step"), QString("3"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Freq. Step"), QString("4"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Com. Port"), QString("2"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Click Tune"), QString("true"));
+        QCOMPARE(PanelFixture::Stored(settings::kVolumeStep), QString("3"));
+        QCOMPARE(PanelFixture::Stored(settings::kFreqStep), QString("4"));
+        QCOMPARE(PanelFixture::Stored(settings::kComPort), QString("2"));
+        QCOMPARE(PanelFixture::Stored(settings::kClickTune), QString("true"));
         // The open link moved to port 3, then was cycled with a pause between.
         QCOMPARE(panel.device->openAttempts(),
                  (std::vector<std::string>{PanelFixture::PortPath(3), PanelFixture::PortPath(3)}));
         QCOMPARE(panel.pauses, std::vector<unsigned>{100});
         QVERIFY(Quarnel->ApdComPort1->Open());
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm2Top), QString("<none>"));
     }
 
     void saveWithClosedPortLeavesItClosed() {
@@ -299,8 +300,8 @@ private slots:
         Quarnel2->SetTop(111);
         Quarnel2->close();
         QVERIFY(!Quarnel2->isVisible());
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Left"), QString("222"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("111"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm2Left), QString("222"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm2Top), QString("111"));
         QVERIFY(Quarnel->isVisible());  // closing the setup window never ends the program
     }
 
@@ -310,12 +311,12 @@ private slots:
         panel.Start();
         Quarnel->Setup1->Click();
         panel.CloseMain();
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form2.Top"), QString("<none>"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("50"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm2Top), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("50"));
     }
 
-    // The stored port missing at start: one box, and the rest still restored (mend); the close
-    // then writes back what was stored, not the defaults.
+    // The stored port missing at start: one box, and every other value still restored, so the
+    // close writes back what was stored, not the defaults.
     void missingPortLosesNoSettings() {
         PanelFixture panel;
         WriteSettingsFile(
@@ -333,11 +334,11 @@ private slots:
         QCOMPARE(Quarnel->Left(), 90);
         QCOMPARE(ComPortNumber, 3);
         panel.CloseMain();
-        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("7.1"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Mode"), QString("3"));
-        QCOMPARE(PanelFixture::Stored("Startup", "Filter"), QString("2"));
-        QCOMPARE(PanelFixture::Stored("Startup", "ATT"), QString("1"));
-        QCOMPARE(PanelFixture::Stored("Form Positions", "Form1.Top"), QString("70"));
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("7.1"));
+        QCOMPARE(PanelFixture::Stored(settings::kMode), QString("3"));
+        QCOMPARE(PanelFixture::Stored(settings::kFilter), QString("2"));
+        QCOMPARE(PanelFixture::Stored(settings::kAtt), QString("1"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("70"));
     }
 
     // Settings that cannot be written at close: the error is shown and the program still ends.

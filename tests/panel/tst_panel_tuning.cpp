@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("carry") << "9.99999" << 10u << ">"
                                << "10.00000"
                                << "0010000000";
-        // Stops at the limits, whole multiples of 10 Hz (mend).
+        // A step down past zero stops at zero, never at a negative frequency.
         QTest::newRow("floor") << "0.00001" << 100u << "<"
                                << "0.00000"
                                << "0000000000";
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(panel.Writes(), (std::vector<std::string>{"J4501\r\n", "J4500\r\n"}));
     }
 
-    // Volume by its step, held to 0..255: a press past a limit sends the limit (mend).
+    // Volume by its step, held to 0..255: a press past a limit, or at it, still sends the limit.
     void volume_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("step");
@@ -221,7 +221,8 @@ private slots:
         QCOMPARE(panel.Writes(), (std::vector<std::string>{sent.toStdString()}));
     }
 
-    // The track bar: label and command at every position that matters; 256 sends "FF" (mend).
+    // The track bar: label and command at every position that matters; at 256 the label reads
+    // 128 while the command stays at "FF", the highest two hex digits.
     void ifShift_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("label");

@@ -178,8 +178,8 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QByteArray, sent);
         PanelFixture panel;
-        PanelFixture::StoreStartup("Mode", QString::number(mode));
-        PanelFixture::StoreStartup("Filter", QString::number(filter));
+        PanelFixture::Store(settings::kMode, QString::number(mode));
+        PanelFixture::Store(settings::kFilter, QString::number(filter));
         panel.Start();
         panel.ClearRecords();
         TypeEntry(Quarnel, entry);
@@ -229,7 +229,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; the C locale then stays
         PanelFixture panel;
-        PanelFixture::StoreStartup("Freq. Step", "2");  // 10 Hz
+        PanelFixture::Store(settings::kFreqStep, "2");  // 10 Hz
         panel.Start();
         panel.ClearRecords();
         TypeEntry(Quarnel, "7,1.5");  // the comma is refused by the key filter

@@ -17,8 +17,6 @@ using panel_testing::PanelFixture;
 
 namespace {
 
-const QString kGroup = "Remote Control";
-
 // A client of the listener.
 class Client {
 public:
@@ -55,8 +53,8 @@ private:
 // the records of the start cleared. The start leaves 145.312 MHz, LSB, 3 KHz (sent once).
 struct ListeningPanel : PanelFixture {
     ListeningPanel() {
-        Store(kGroup, "Enabled", "true");
-        Store(kGroup, "Port", "0");
+        Store(settings::kRemoteEnabled, "true");
+        Store(settings::kRemotePort, "0");
         Start();
         ClearRecords();
     }
@@ -258,9 +256,9 @@ private slots:
     // Before anything was sent, f answers the entry box's frequency.
     void frequencyBeforeAnySend() {
         PanelFixture panel;
-        PanelFixture::Store(kGroup, "Enabled", "true");
-        PanelFixture::Store(kGroup, "Port", "0");
-        PanelFixture::StoreStartup("Mode", "1");  // the window's own USB: the start sends nothing
+        PanelFixture::Store(settings::kRemoteEnabled, "true");
+        PanelFixture::Store(settings::kRemotePort, "0");
+        PanelFixture::Store(settings::kMode, "1");  // the window's own USB: the start sends nothing
         panel.Start();
         QVERIFY(panel.Writes().empty());
         Client client(Quarnel->RemoteControl->Server().Port());
@@ -374,7 +372,7 @@ private slots:
     // The menu item between Setup and About switches the listener and keeps its state.
     void menuItem() {
         PanelFixture panel;
-        PanelFixture::Store(kGroup, "Port", "0");
+        PanelFixture::Store(settings::kRemotePort, "0");
         panel.Start();
         QStringList captions;
         for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
@@ -386,9 +384,9 @@ private slots:
         Quarnel->RemoteControl1->Click();
         QVERIFY(Quarnel->RemoteControl1->Checked());
         QVERIFY(Quarnel->RemoteControl->Server().IsListening());
-        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("true"));
-        QCOMPARE(PanelFixture::Stored(kGroup, "Address"), QString("127.0.0.1"));
-        QCOMPARE(PanelFixture::Stored(kGroup, "Port"), QString("0"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemoteEnabled), QString("true"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemoteAddress), QString("127.0.0.1"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemotePort), QString("0"));
         Client client(Quarnel->RemoteControl->Server().Port());
         QVERIFY(client.Connected());
 
@@ -396,10 +394,10 @@ private slots:
         QVERIFY(!Quarnel->RemoteControl1->Checked());
         QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
         QVERIFY(client.WaitClosed());
-        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("false"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemoteEnabled), QString("false"));
         QVERIFY(panel.boxes.empty());
         // The fourteen values of the other keys are untouched by it.
-        QCOMPARE(PanelFixture::Stored("Startup", "Frequency"), QString("<none>"));
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("<none>"));
     }
 
     // Stored values read with the panel's defaults and integer rules.
@@ -420,8 +418,8 @@ private slots:
         QFETCH(QString, port);
         QFETCH(bool, listening);
         PanelFixture panel;
-        if (!enabled.isNull()) PanelFixture::Store(kGroup, "Enabled", enabled);
-        PanelFixture::Store(kGroup, "Port", port);
+        if (!enabled.isNull()) PanelFixture::Store(settings::kRemoteEnabled, enabled);
+        PanelFixture::Store(settings::kRemotePort, port);
         panel.Start();
         QCOMPARE(Quarnel->RemoteControl->Server().IsListening(), listening);
         QCOMPARE(Quarnel->RemoteControl1->Checked(), listening);
@@ -436,8 +434,8 @@ private slots:
         QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
         const QString port = QString::number(holder.serverPort());
         PanelFixture panel;
-        PanelFixture::Store(kGroup, "Enabled", "true");
-        PanelFixture::Store(kGroup, "Port", port);
+        PanelFixture::Store(settings::kRemoteEnabled, "true");
+        PanelFixture::Store(settings::kRemotePort, port);
         panel.Start();
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         const QString text = panel.boxes[0].text;
@@ -445,20 +443,20 @@ private slots:
                  qPrintable(text));
         QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtError);
         QVERIFY(!Quarnel->RemoteControl1->Checked());
-        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("true"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemoteEnabled), QString("true"));
         QVERIFY(panel.Writes().size() > 0);  // the start went on
 
         Quarnel->RemoteControl1->Click();
         QCOMPARE(panel.boxes.size(), std::size_t{2});
         QCOMPARE(panel.boxes[1].text, text);
         QVERIFY(!Quarnel->RemoteControl1->Checked());
-        QCOMPARE(PanelFixture::Stored(kGroup, "Enabled"), QString("false"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemoteEnabled), QString("false"));
     }
 
     void badAddress() {
         PanelFixture panel;
-        PanelFixture::Store(kGroup, "Enabled", "true");
-        PanelFixture::Store(kGroup, "Address", "my.receiver");
+        PanelFixture::Store(settings::kRemoteEnabled, "true");
+        PanelFixture::Store(settings::kRemoteAddress, "my.receiver");
         panel.Start();
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         QCOMPARE(panel.boxes[0].text,

@@ -9,6 +9,7 @@
 #include "core/Exception.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
+#include "tools/LineLevels.h"
 #include "tools/TestHelpers.h"
 
 using serial::ComPort;
@@ -22,9 +23,12 @@ Q_DECLARE_METATYPE(serial::OpenError)
 
 namespace {
 
-constexpr std::uint8_t kMask = 176;     // CTS, DSR and DCD; not the ring indicator
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
+using testing::DeliverPending;
+using testing::ErrorOf;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::kWatchedLines;
+using testing::MessageOf;
 
 std::string PathOf(std::uint16_t n) {
     return "COM" + std::to_string(n);
@@ -46,7 +50,7 @@ struct Link {
     // Adds the one trigger and arms it, as the main window does at start.
     std::uint16_t armTrigger() {
         const std::uint16_t handle = port->AddStatusTrigger(ComPort::kStatusTrigger);
-        port->SetStatusTrigger(handle, kMask, true);
+        port->SetStatusTrigger(handle, kWatchedLines, true);
         return handle;
     }
 
@@ -55,13 +59,6 @@ struct Link {
     std::vector<std::uint16_t> reports;
     std::function<void(std::uint16_t)> onReport;
 };
-
-// Reports travel through the event loop; give queued passes a few rounds to run.
-void DeliverPending() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
-}
-
-using testing::ErrorOf;
 
 }  // namespace
 
@@ -218,13 +215,13 @@ void ComPortTest::openFailure() {
     link.port->SetOpen(true);
 
     // Moving the open link fails after the old port has been closed.
-    QCOMPARE(QString::fromStdString(ErrorOf([&] { link.port->SetComNumber(3); })), message);
+    QCOMPARE(MessageOf([&] { link.port->SetComNumber(3); }), message);
     QVERIFY(!link.port->Open());
     QCOMPARE(link.port->State(), TPortState::psClosed);
     QCOMPARE(link.port->ComNumber(), std::uint16_t{3});
 
     // Every later command tries again, says the same and writes nothing.
-    QCOMPARE(QString::fromStdString(ErrorOf([&] { link.port->PutBlock("X", 1); })), message);
+    QCOMPARE(MessageOf([&] { link.port->PutBlock("X", 1); }), message);
     QVERIFY(link.device->writes().empty());
     QCOMPARE(link.device->openAttempts(), (Events{"COM1", "COM3", "COM3"}));
 }
@@ -312,7 +309,7 @@ void ComPortTest::triggerReportsOncePerArming() {
 
     // Arming again takes the levels of now as the reference.
     link.onReport = {};
-    link.port->SetStatusTrigger(handle, kMask, true);
+    link.port->SetStatusTrigger(handle, kWatchedLines, true);
     DeliverPending();
     QCOMPARE(link.reports.size(), std::size_t{1});
     link.device->setModemStatus(kCtsDropped);
@@ -448,7 +445,7 @@ void ComPortTest::triggerCallsOpenClosedLink() {
     QVERIFY(link.port->Open());
 
     link.port->SetOpen(false);
-    link.port->SetStatusTrigger(handle, kMask, true);
+    link.port->SetStatusTrigger(handle, kWatchedLines, true);
     QVERIFY(link.port->Open());
 }
 
@@ -462,7 +459,7 @@ void ComPortTest::triggerOutlivesAPortThatWillNotOpen() {
     QCOMPARE(ErrorOf([&] { handle = link.port->AddStatusTrigger(ComPort::kStatusTrigger); }),
              std::string());
     QCOMPARE(handle, std::uint16_t{1});
-    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, true); }),
+    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kWatchedLines, true); }),
              std::string("ie_BadId - Specified comport doesn't exist\nNo such device: COM1"));
     QVERIFY(!link.port->Open());
 
@@ -486,7 +483,7 @@ void ComPortTest::armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen() {
     link.port->SetOpen(false);
     link.device->setOpenFailure("COM1", OpenError::Busy);
 
-    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, true); }),
+    QCOMPARE(ErrorOf([&] { link.port->SetStatusTrigger(handle, kWatchedLines, true); }),
              std::string("ie_Open - device already open"));
     link.device->clearOpenFailure("COM1");
     link.device->setModemStatus(kCtsDropped);
@@ -497,7 +494,7 @@ void ComPortTest::armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen() {
     // Disarming is kept the same way: nothing reports after the open.
     link.port->SetOpen(false);
     link.device->setOpenFailure("COM1", OpenError::Busy);
-    QVERIFY(!ErrorOf([&] { link.port->SetStatusTrigger(handle, kMask, false); }).empty());
+    QVERIFY(!ErrorOf([&] { link.port->SetStatusTrigger(handle, kWatchedLines, false); }).empty());
     link.device->clearOpenFailure("COM1");
     link.port->SetOpen(true);
     link.device->setModemStatus(kAtRest);

@@ -9,22 +9,22 @@
 
 #include "serial/ComPort.h"
 #include "serial/QtSerialDevice.h"
+#include "tools/LineLevels.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"
 
 using serial::ComPort;
 using serial::LineWatcher;
 using serial::QtSerialDevice;
+using testing::kAtRest;
+using testing::kCtsDropped;
+using testing::kWatchedLines;
 using testing::PlayedLines;
 using testing::Pty;
 
 Q_DECLARE_METATYPE(serial::LineWatcher::Mode)
 
 namespace {
-
-constexpr std::uint8_t kMask = 176;     // CTS, DSR and DCD
-constexpr std::uint8_t kAtRest = 0xB0;  // CTS, DSR and DCD asserted
-constexpr std::uint8_t kCtsDropped = 0xA0;
 
 // A port on the real device over a pseudo-terminal, with its trigger armed at rest.
 struct Link {
@@ -40,7 +40,7 @@ struct Link {
 
     std::uint16_t armTrigger() {
         const std::uint16_t handle = port->AddStatusTrigger(ComPort::kStatusTrigger);
-        port->SetStatusTrigger(handle, kMask, true);
+        port->SetStatusTrigger(handle, kWatchedLines, true);
         return handle;
     }
 
@@ -112,7 +112,7 @@ void ModemLinesTest::lineChangeReachesTheTrigger() {
     QVERIFY(link.port->GetDCD());
 
     // Armed again, the rise is reported too.
-    link.port->SetStatusTrigger(handle, kMask, true);
+    link.port->SetStatusTrigger(handle, kWatchedLines, true);
     if (waitSupported) QTRY_COMPARE(testing::ModemShimWaiters(), 1);
     lines_->set(kAtRest);
     QTRY_COMPARE(link.reports.size(), std::size_t{2});

@@ -25,6 +25,7 @@
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
 #include "serial/QtSerialDevice.h"
+#include "tools/LineLevels.h"
 #include "tools/Pty.h"
 #include "tools/TestHelpers.h"
 
@@ -316,7 +317,7 @@ void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
     port.OnTriggerStatus = [&](ComPort*, std::uint16_t) { ++reports; };
 
     const std::uint16_t handle = port.AddStatusTrigger(ComPort::kStatusTrigger);
-    port.SetStatusTrigger(handle, 176, true);
+    port.SetStatusTrigger(handle, testing::kWatchedLines, true);
     QVERIFY(!port.GetCTS());
     QVERIFY(!port.GetDCD());
     port.PutBlock("X", 1);

@@ -14,27 +14,19 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/Exception.h"
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
+#include "tools/TestHelpers.h"
 
 using settings::TRegistry;
+using testing::MessageOf;
 
 namespace {
 
-const std::string kStartup = "Software\\Kavro Programs\\Quarnel\\Startup";
-const std::string kPositions = "Software\\Kavro Programs\\Quarnel\\Form Positions";
-
-// The message of the core::Exception that f raises, "" when it raises none.
-template <class F>
-QString MessageOf(F f) {
-    try {
-        f();
-    } catch (const core::Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
-}
+// The panel's two keys; the value names below are any names, the store takes them all alike.
+const std::string kStartup = settings::kStartup.path;
+const std::string kPositions = settings::kFormPositions.path;
 
 void Write(const std::string& key, const std::string& name, const std::string& value) {
     TRegistry registry;

@@ -1,8 +1,6 @@
 // The program ends by signal, and cannot write its settings: started as a user would start it,
 // with every port a pseudo-terminal that this test holds, so no real serial device is touched.
-#include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
@@ -22,6 +20,13 @@
 #include <csignal>
 #include <cstring>
 
+#include "settings/StoredValues.h"
+#include "tools/Pty.h"
+#include "tools/SettingsKey.h"
+
+using testing::Pty;
+using testing::SettingsKey;
+
 namespace {
 
 const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
@@ -36,50 +41,17 @@ const QByteArray kEarlierSettings =
     "[Form%20Positions]\nForm1.Top=50\nForm1.Left=50\n";
 const QByteArray kEarlierCommand = "K00007100000030000\r\n";  // 7.1 MHz, CW, 3 KHz
 
-// The master side of a pseudo-terminal; the panel opens the slave by name as its serial port.
-class Pty {
-public:
-    Pty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        slave_ = QString::fromLocal8Bit(::ptsname(master_));
-    }
-    ~Pty() {
-        if (master_ >= 0) ::close(master_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    const QString& Slave() const { return slave_; }
-
-    // Up to `count` bytes, waiting at most `ms` for them (the panel sends within FormCreate).
-    QByteArray Receive(qsizetype count, int ms) {
-        QByteArray bytes;
-        QDeadlineTimer deadline(ms);
-        while (bytes.size() < count && !deadline.hasExpired()) {
-            pollfd watch{master_, POLLIN, 0};
-            const int ready = ::poll(&watch, 1, int(deadline.remainingTime()));
-            if (ready <= 0 || !(watch.revents & POLLIN)) break;
-            char buffer[64];
-            const ssize_t got =
-                ::read(master_, buffer, size_t(std::min<qsizetype>(64, count - bytes.size())));
-            if (got <= 0) break;
-            bytes.append(buffer, got);
-        }
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    QString slave_;
-};
+// The pty's side that the panel opens as its serial port.
+QString SlaveOf(const Pty& pty) {
+    return QString::fromStdString(pty.slavePath());
+}
 
 // A settings folder below `home` for XDG_CONFIG_HOME, with ports 1 to 14 all naming the pty.
 bool MakeConfig(const QString& home, const Pty& pty) {
     const QString ports = home + "/Kavro Programs/Quarnel/ports";
     if (!QDir().mkpath(ports)) return false;
     for (int n = 1; n <= 14; ++n)
-        if (!QFile::link(pty.Slave(), ports + "/com" + QString::number(n))) return false;
+        if (!QFile::link(SlaveOf(pty), ports + "/com" + QString::number(n))) return false;
     return true;
 }
 
@@ -145,8 +117,8 @@ public:
     bool WaitUp(Pty& pty, const QByteArray& firstCommand) {
         if (!process_.waitForStarted()) return false;
         const qint64 pid = process_.processId();
-        if (!QTest::qWaitFor([&] { return HoldsOpen(pid, pty.Slave()); }, 30000)) return false;
-        return pty.Receive(firstCommand.size(), 30000) == firstCommand;
+        if (!QTest::qWaitFor([&] { return HoldsOpen(pid, SlaveOf(pty)); }, 30000)) return false;
+        return pty.take(firstCommand.size(), 30000) == firstCommand;
     }
     bool WaitIdle() {
         return QTest::qWaitFor([this] { return WaitsForEvents(process_.processId()); }, 30000);
@@ -203,7 +175,7 @@ private slots:
         QFETCH(bool, staleLock);
         Pty pty;
         QTemporaryDir home;
-        QVERIFY(!pty.Slave().isEmpty() && home.isValid());
+        QVERIFY(pty.ok() && home.isValid());
         QVERIFY(MakeConfig(home.path(), pty));
         const QString file = home.path() + "/Kavro Programs/Quarnel.conf";
         if (staleLock) QVERIFY(LeaveLockOfDeadProcess(file + ".lock"));
@@ -217,10 +189,10 @@ private slots:
 
         // Written by FormClose: the first start's values.
         QSettings stored(file, QSettings::IniFormat);
-        QCOMPARE(stored.value("Startup/Frequency"), QVariant("145.312"));
-        QCOMPARE(stored.value("Startup/Mode"), QVariant("0"));
-        QCOMPARE(stored.value("Startup/ATT"), QVariant("0"));
-        QCOMPARE(stored.value("Form Positions/Form1.Top"), QVariant("50"));
+        QCOMPARE(stored.value(SettingsKey(settings::kFrequency)), QVariant("145.312"));
+        QCOMPARE(stored.value(SettingsKey(settings::kMode)), QVariant("0"));
+        QCOMPARE(stored.value(SettingsKey(settings::kAtt)), QVariant("0"));
+        QCOMPARE(stored.value(SettingsKey(settings::kForm1Top)), QVariant("50"));
         QVERIFY(!QFileInfo::exists(file + ".lock"));
     }
 
@@ -248,13 +220,13 @@ private slots:
 
         Pty pty;
         QTemporaryDir home;
-        QVERIFY(!pty.Slave().isEmpty() && home.isValid());
+        QVERIFY(pty.ok() && home.isValid());
         QVERIFY(MakeConfig(home.path(), pty));
         const QString folder = home.path() + "/Kavro Programs";
         const QString file = folder + "/Quarnel.conf";
         QVERIFY(WriteBytes(file, kEarlierSettings));
         for (const QString& path : {home.path(), folder, folder + "/Quarnel",
-                                    folder + "/Quarnel/ports", file, pty.Slave()})
+                                    folder + "/Quarnel/ports", file, SlaveOf(pty)})
             QCOMPARE(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
         QVERIFY(QFile(folder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
 
@@ -274,7 +246,7 @@ private slots:
         if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
         Pty pty;
         QTemporaryDir base;
-        QVERIFY(!pty.Slave().isEmpty() && base.isValid());
+        QVERIFY(pty.ok() && base.isValid());
         const QString home = base.path() + "/small";
         QVERIFY(QDir().mkpath(home));
         if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=64k") != 0)

@@ -1,58 +1,42 @@
 #pragma once
 
-// A pseudo-terminal for tests and benches: this side holds the master, the port opens the slave
-// by name as if it were the receiver's serial port.
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
+// A pseudo-terminal for tests, benches and tools: this side holds the master, the port opens the
+// slave by name as if it were the receiver's serial port.
 
 #include <QByteArray>
-#include <climits>
 #include <string>
 
 namespace testing {
 
 class Pty {
 public:
-    Pty() {
-        char name[PATH_MAX] = {};
-        int slave = -1;
-        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
-        ::close(slave);  // the port opens it by name, as it would a real device
-        ::fcntl(master_, F_SETFL, O_NONBLOCK);
-        slavePath_ = name;
-    }
-    ~Pty() { hangUp(); }
+    Pty();
+    ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
     bool ok() const { return master_ >= 0; }
     const std::string& slavePath() const { return slavePath_; }
+    // The master, for a caller that waits on it beside other things.
+    int fd() const { return master_; }
 
-    // What the "receiver" got, waiting up to a second for `expected` bytes. Only the system is
+    // What the "receiver" got, waiting up to `waitMs` for each next piece until `expected` bytes
+    // have come. Every read takes what has arrived, so it may give more. Only the system is
     // waited on here, never the event loop: bytes still queued inside the port would not come.
-    QByteArray receive(qsizetype expected) {
-        QByteArray received;
-        char buffer[256];
-        while (received.size() < expected) {
-            pollfd watch{master_, POLLIN, 0};
-            if (::poll(&watch, 1, 1000) <= 0) break;
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            received.append(buffer, got);
-        }
-        return received;
-    }
+    QByteArray receive(qsizetype expected, int waitMs = 1000);
+
+    // The next `count` bytes and no further, so that what follows stays for the next read.
+    QByteArray take(qsizetype count, int waitMs = 1000);
+
+    // What has arrived so far, without waiting.
+    QByteArray available();
 
     // Like pulling the adapter out.
-    void hangUp() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
+    void hangUp();
 
 private:
+    QByteArray read(qsizetype wanted, qsizetype limit, int waitMs);
+
     int master_ = -1;
     std::string slavePath_;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
-// Small helpers for the toolkit-free tests.
+// Small helpers shared by the suites.
 
+#include <QCoreApplication>
+#include <QString>
 #include <QTest>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Exception.h"
 
@@ -32,6 +35,17 @@ std::string ErrorOf(Action&& action) {
         return error.Message();
     }
     return {};
+}
+
+// The same message as a QString, for comparing with the texts the windows show.
+template <typename Action>
+QString MessageOf(Action&& action) {
+    return QString::fromStdString(ErrorOf(std::forward<Action>(action)));
+}
+
+// Reports travel through the event loop; give queued passes a few rounds to run.
+inline void DeliverPending() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
 }
 
 }  // namespace testing

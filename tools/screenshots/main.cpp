@@ -5,9 +5,7 @@
 //
 // The panel runs on a throwaway settings folder whose fourteen ports all name one
 // pseudo-terminal, so it opens no serial device of the machine and finds no stored settings.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +19,7 @@
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "platform/Application.h"
+#include "tools/Pty.h"
 
 namespace {
 
@@ -46,10 +45,9 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir config;
     if (!config.isValid()) return Fail("cannot make a settings folder");
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return Fail("cannot open a pseudo-terminal");
-    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const testing::Pty pty;
+    if (!pty.ok()) return Fail("cannot open a pseudo-terminal");
+    const QString terminal = QString::fromStdString(pty.slavePath());
     const QString ports = config.path() + "/Kavro Programs/Quarnel/ports";
     if (!QDir().mkpath(ports)) return Fail("cannot make " + ports);
     for (int n = 1; n <= 14; ++n) {
@@ -88,7 +86,6 @@ int main(int argc, char* argv[]) {
     });
     toolkit.exec();
     platform::Application().DestroyForms();
-    ::close(master);
     if (status != 0) return Fail("a picture could not be made");
     return 0;
 }
