@@ -161,7 +161,8 @@ void TRadioGroup::SetItemIndex(int index) {
     if (index == index_) return;
     index_ = index;
     ShowChoice();
-    if (OnClick) OnClick(this);
+    // No choice is no click: there is no item whose handler could act on it.
+    if (index_ >= 0 && OnClick) OnClick(this);
 }
 
 void TRadioGroup::UserClicked(int index) {

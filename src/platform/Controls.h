@@ -81,10 +81,10 @@ public:
 
     // The chosen item's position, -1 for no choice.
     int ItemIndex() const { return index_; }
-    // Clamps into -1..Count()-1; when that differs from the current choice the choice changes and
-    // OnClick runs at once, as after a user's click. It is called directly, not guarded: an
-    // exception leaving OnClick leaves SetItemIndex (the choice has changed all the same).
-    // An equal value does nothing.
+    // Clamps into -1..Count()-1; when that differs from the current choice the choice changes and,
+    // for an item, OnClick runs at once, as after a user's click. It is called directly, not
+    // guarded: an exception leaving OnClick leaves SetItemIndex (the choice has changed all the
+    // same). Any negative index gives -1: no choice, and no OnClick. An equal value does nothing.
     void SetItemIndex(int index);
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }

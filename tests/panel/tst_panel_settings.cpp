@@ -165,6 +165,27 @@ private slots:
         QVERIFY(Quarnel->isVisible());
     }
 
+    // A stored "no choice" in every receiver group selects nothing and sends nothing: no group's
+    // handler runs, so neither the frequency command nor an "on" command goes out.
+    void noChoiceSendsNothing_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("-1, as the close writes it") << "-1";
+        QTest::newRow("-5, any negative") << "-5";
+    }
+    void noChoiceSendsNothing() {
+        QFETCH(QString, stored);
+        PanelFixture panel;
+        for (const char* name : {"Mode", "Filter", "AGC", "NB", "ATT"})
+            PanelFixture::StoreStartup(name, stored);
+        panel.Start();
+        QVERIFY(panel.Writes().empty());
+        QVERIFY(panel.boxes.empty());
+        for (TRadioGroup* group : {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
+                                   Quarnel->RadioGroup4, Quarnel->RadioGroup5})
+            QCOMPARE(group->ItemIndex(), -1);
+        QCOMPARE(CurrentMode, std::string("USB"));
+    }
+
     // Files no panel wrote: the panel starts, shows only errors the store names, keeps every
     // selection in range and can still be closed and started again.
     void corruptFilesStillStart_data() {

@@ -84,10 +84,14 @@ private slots:
         group.SetItemIndex(9);  // clamped to the last item
         QCOMPARE(clicks, 2);
         QCOMPARE(group.ItemIndex(), 2);
-        group.OnClick = nullptr;
-        group.SetItemIndex(-5);  // clamped to no choice, no handler: nothing else happens
+        group.SetItemIndex(-5);  // clamped to no choice, and no handler runs
+        QCOMPARE(clicks, 2);
         QCOMPARE(group.ItemIndex(), -1);
         for (int i = 0; i < group.Count(); ++i) QVERIFY(!group.Button(i)->isChecked());
+        group.SetItemIndex(1);  // from no choice to an item: a click
+        QCOMPARE(clicks, 3);
+        group.SetItemIndex(-1);
+        QCOMPARE(clicks, 3);
     }
 
     void radioGroupSetterLetsHandlerErrorOut() {
