@@ -103,6 +103,17 @@ private slots:
         if (runs > 0) QCOMPARE(panel.writesBeforePause.front(), std::size_t{0});
     }
 
+    // Click tuning with a step of 1 Hz moves by 1 Hz each way (mend: it never moved).
+    void oneHzStep() {
+        ClickTuningPanel panel;
+        FreqStep = 1;
+        panel.setLines(kCtsDropped);
+        panel.setLines(kAtRest);
+        panel.setLines(kDcdDropped);
+        QCOMPARE(panel.sentFields(), (Fields{"0145300001", kBack}));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.300000"));
+    }
+
     // The handler reads the lines only after its pause: a drop that is over by then gives no step,
     // and the trigger is armed again with CTS asserted.
     void dropAndRiseWithinThePause() {
