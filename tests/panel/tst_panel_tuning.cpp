@@ -157,8 +157,9 @@ private slots:
         QVERIFY(panel.Writes().empty());
     }
 
-    // Typing into the entry box: digits, backspace and one "." over the whole text; everything
-    // else, paste included, is discarded.
+    // Typing into the entry box: digits, backspace and one "." over the whole text; every other
+    // typed character, Ctrl+V included, is discarded. Shift+Insert types nothing: it pastes, and
+    // the pasted text does not pass the filter.
     void keyFilter() {
         StartedPanel panel;
         Quarnel->Edit1->SetText("145.300");
@@ -173,7 +174,6 @@ private slots:
 
         QApplication::clipboard()->setText("99");
         QTest::keyClick(Quarnel->Edit1, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(Quarnel->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.300"));
 
         // The "." deleted (cursor after it), a "." is taken again.
@@ -182,6 +182,11 @@ private slots:
         QCOMPARE(Quarnel->Edit1->Text(), QString("145300"));
         QTest::keyClicks(Quarnel->Edit1, ".");
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.300"));
+
+        QApplication::clipboard()->setText("9.9");
+        Quarnel->Edit1->end(false);
+        QTest::keyClick(Quarnel->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.3009.9"));
         QVERIFY(panel.Writes().empty());
     }
 
