@@ -16,12 +16,15 @@ bool IsDigit(char c) {
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-    throw core::Exception("'" + std::string(text) + "' is not a valid floating point value");
+    throw RefusedFrequencyText("'" + std::string(text) + "' is not a valid floating point value",
+                               text);
 }
 
 [[noreturn]] void ThrowOutOfRange(std::string_view text) {
-    throw core::Exception("'" + std::string(text) +
-                          "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz");
+    throw RefusedFrequencyText(
+        "'" + std::string(text) +
+            "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz",
+        text);
 }
 
 // An exponent is held to this size: far beyond any that changes the outcome (a value needs at

@@ -170,6 +170,30 @@ private slots:
         QCOMPARE(panel.boxes.size(), std::size_t{1});
     }
 
+    // The device vanishing under a step (unplugged): one box, and the link stays closed, the
+    // trigger armed, until a later command opens it; from there click tuning works again.
+    void deviceGoneInsideTheHandler() {
+        ClickTuningPanel panel;
+        const std::string port1 = PanelFixture::PortPath(1);
+        panel.device->loseOnNextWrite();
+        panel.device->setOpenFailure(port1, serial::OpenError::NotFound);
+
+        panel.setLines(kCtsDropped);
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QVERIFY(panel.boxes[0].text.contains("is gone"));
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+        QVERIFY(panel.device->openAttempts().empty());
+
+        panel.device->clearOpenFailure(port1);
+        panel.ClearRecords();
+        QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);  // Set opens the link
+        QVERIFY(Quarnel->ApdComPort1->Open());
+        panel.setLines(kAtRest);
+        panel.setLines(kCtsDropped);
+        QCOMPARE(panel.sentFields(), (Fields{kUp, "0145300020"}));
+        QVERIFY(panel.boxes.empty());
+    }
+
     // Another box (here the About box) runs a loop of its own; a report is handled inside it.
     void reportHandledWhileAnotherBoxIsOpen() {
         ClickTuningPanel panel;
