@@ -18,30 +18,9 @@ namespace {
 
 constexpr int kVolumeMax = 255;
 
-// Runs one restore step of the start-up; a failure is shown and the restore goes on, so a
-// missing port or a stored text that is not a number costs no other setting. A failure with the
-// message already shown (the same port, the same text) is not shown a second time.
-class RestoreSteps {
-public:
-    template <class Step>
-    void run(Step&& step) {
-        try {
-            step();
-        } catch (const std::exception& error) {
-            if (error.what() == lastShown_) return;
-            lastShown_ = error.what();
-            Application().HandleException(error);
-        }
-    }
-
-private:
-    std::string lastShown_;
-};
-
 }  // namespace
 
 void TQuarnel::FormCreate(QObject*) {
-    RestoreSteps restore;
     // The stored port is applied before anything opens the link, so that no command ever goes
     // to a port the user did not choose.
     try {
@@ -58,7 +37,7 @@ void TQuarnel::FormCreate(QObject*) {
     // The trigger is added even when the port cannot be opened yet; it watches from the first
     // open that succeeds.
     StatusTriggerHandle = ApdComPort1->AddStatusTrigger(serial::ComPort::kStatusTrigger);
-    restore.run([] { RearmStatusTrigger(); });
+    restore_.Run([] { RearmStatusTrigger(); });
 
     RunSettingsBlock(Registry, settings::kStartup, [&](settings::TRegistry& registry) {
         Edit1->SetText(QString::fromStdString(settings::Read(registry, settings::kFrequency)));
@@ -68,7 +47,7 @@ void TQuarnel::FormCreate(QObject*) {
             &settings::kMode, &settings::kFilter, &settings::kAgc, &settings::kNb, &settings::kAtt};
         for (std::size_t i = 0; i < std::size(groups); ++i) {
             const int index = settings::Read(registry, *values[i]);
-            restore.run([&] { groups[i]->SetItemIndex(index); });
+            restore_.Run([&] { groups[i]->SetItemIndex(index); });
         }
     });
     RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
@@ -80,16 +59,28 @@ void TQuarnel::FormCreate(QObject*) {
 
 void TQuarnel::FormShow(QObject*) {
     RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
-        const auto selectStored = [&registry](TListBox* list, const settings::NumberValue& value) {
-            list->SetItemIndex(settings::Read(registry, value));
+        // The number of the list's stored item. A stored value that selects no item (or cannot be
+        // read) is shown, and the list then takes its default item: the setup window shows what
+        // is in force, and its Save works.
+        const auto selectStored = [&](TListBox* list, const settings::NumberValue& value) {
+            int number = 0;
+            const bool restored = restore_.Run([&] {
+                list->SetItemIndex(settings::Read(registry, value));
+                number = TQuarnel2::SelectedNumber(list);
+            });
+            if (restored) return number;
+            list->SetItemIndex(value.fallback);
             return TQuarnel2::SelectedNumber(list);
         };
         VolumeStep = selectStored(Quarnel2->ListBox1, settings::kVolumeStep);
         FreqStep =
             static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, settings::kFreqStep));
         ComPortNumber = selectStored(Quarnel2->ListBox3, settings::kComPort);
-        ApdComPort1->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
-        ClickTune = settings::Read(registry, settings::kClickTune) != settings::kClickTuneOff;
+        restore_.Run(
+            [this] { ApdComPort1->SetComNumber(static_cast<std::uint16_t>(ComPortNumber)); });
+        restore_.Run([&] {
+            ClickTune = settings::Read(registry, settings::kClickTune) != settings::kClickTuneOff;
+        });
         // The setup window shows the choice in force, so a Save keeps it.
         Quarnel2->RadioGroup1->SetItemIndex(ClickTune ? 1 : 0);
     });
@@ -234,8 +225,14 @@ void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
         });
     }
     // Armed again on every path, so click tuning never dies silently: switching it on later in
-    // the setup window, or mending the entry box after an error, brings it straight back.
-    RearmStatusTrigger();
+    // the setup window, or mending the entry box after an error, brings it straight back. A step
+    // that lost the link (the device gone, a port that will not open) has shown its box and left
+    // the link closed; it stays closed, the trigger armed, until a later command opens it, rather
+    // than opening it again here for a second box.
+    if (ApdComPort1->Open())
+        RearmStatusTrigger();
+    else
+        ApdComPort1->SetStatusTriggerWithoutOpen(StatusTriggerHandle, kClickTuneLines, true);
 }
 
 void TQuarnel::Setup1Click(QObject*) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RemoteControl.h"
+#include "StartupRestore.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
@@ -76,6 +77,9 @@ public:
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
     void wireEvents();
+
+    // FormCreate's and FormShow's restore: each failure shown once for the whole start-up.
+    StartupRestore restore_;
 };
 
 // The one main window, set by the entry sequence before the window's creation handler runs.

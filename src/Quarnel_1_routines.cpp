@@ -62,12 +62,11 @@ void SendVolumeCommand() {
 
 namespace {
 
+// The entry box holds the tuned frequency: the step rewrites its text, and the send reads it back
+// (setting FrequencyMHz and FrequencyHz to what is sent).
 void StepFrequency(receiver::StepDirection direction) {
-    const receiver::Frequency converted =
-        receiver::ConvertFrequency(Quarnel->Edit1->Text().toStdString());
-    FrequencyMHz = converted.mhz;
-    FrequencyHz = receiver::SteppedFrequencyHz(converted.hz, FreqStep, direction);
-    Quarnel->Edit1->SetText(QString::fromStdString(receiver::FormatFrequencyText(FrequencyHz)));
+    Quarnel->Edit1->SetText(QString::fromStdString(
+        receiver::SteppedFrequencyText(Quarnel->Edit1->Text().toStdString(), FreqStep, direction)));
     SendFrequencyCommand();
 }
 

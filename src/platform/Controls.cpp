@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -66,10 +65,13 @@ TEdit::TEdit(QWidget* parent, QRect rect, const QString& text) : QLineEdit(text,
 }
 
 std::optional<char> TEdit::KeyChar(const QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) return char(3);
-    if (event->matches(QKeySequence::Paste)) return char(22);
-    if (event->matches(QKeySequence::Cut)) return char(24);
     switch (event->key()) {
+        // Delete and Insert type nothing, whatever text the platform puts in the event (X11 gives
+        // Delete the DEL character): Shift+Insert, Ctrl+Insert and Shift+Delete paste, copy and
+        // cut as the platform's edit box does, and Delete deletes.
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+            return std::nullopt;
         case Qt::Key_Backspace:
             return (event->modifiers() & Qt::ControlModifier) ? char(127) : char(8);
         case Qt::Key_Return:
@@ -190,7 +192,8 @@ void TRadioGroup::SetItemIndex(int index) {
     if (index == index_) return;
     index_ = index;
     ShowChoice();
-    if (OnClick) OnClick(this);
+    // No choice is no click: there is no item whose handler could act on it.
+    if (index_ >= 0 && OnClick) OnClick(this);
 }
 
 void TRadioGroup::UserClicked(int index) {

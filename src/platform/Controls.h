@@ -54,10 +54,11 @@ public:
 
     // Runs for each typed character before the box gets it; Key replaced by '\0' discards the
     // keystroke, another character is typed instead. Backspace is 8 (Ctrl+Backspace 127), Enter 13,
-    // Escape 27; the copy, paste and cut shortcuts arrive as 3, 22 and 24, Ctrl+A to Ctrl+Z as 1 to
-    // 26, and a character outside Latin-1 as '?'. Keys that type no character (arrows, Delete,
-    // Home…) do not pass through it. An exception leaving it is shown and the keystroke is
-    // discarded.
+    // Escape 27; Ctrl+A to Ctrl+Z arrive as 1 to 26 (so Ctrl+C, Ctrl+V and Ctrl+X as 3, 22 and 24),
+    // and a character outside Latin-1 as '?'. Keys that type no character (arrows, Delete, Home…,
+    // and Shift+Insert, Ctrl+Insert and Shift+Delete, which paste, copy and cut) do not pass
+    // through it; nor does text they place in the box. An exception leaving it is shown and the
+    // keystroke is discarded.
     std::function<void(QObject* Sender, char& Key)> OnKeyPress;
 
     // The character a key event types as OnKeyPress sees it; none for keys that type nothing.
@@ -91,10 +92,10 @@ public:
 
     // The chosen item's position, -1 for no choice.
     int ItemIndex() const { return index_; }
-    // Clamps into -1..Count()-1; when that differs from the current choice the choice changes and
-    // OnClick runs at once, as after a user's click. It is called directly, not guarded: an
-    // exception leaving OnClick leaves SetItemIndex (the choice has changed all the same).
-    // An equal value does nothing.
+    // Clamps into -1..Count()-1; when that differs from the current choice the choice changes and,
+    // for an item, OnClick runs at once, as after a user's click. It is called directly, not
+    // guarded: an exception leaving OnClick leaves SetItemIndex (the choice has changed all the
+    // same). Any negative index gives -1: no choice, and no OnClick. An equal value does nothing.
     void SetItemIndex(int index);
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }

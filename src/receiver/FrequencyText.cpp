@@ -16,12 +16,15 @@ bool IsDigit(char c) {
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-    throw core::Exception("'" + std::string(text) + "' is not a valid floating point value");
+    throw RefusedFrequencyText("'" + std::string(text) + "' is not a valid floating point value",
+                               text);
 }
 
 [[noreturn]] void ThrowOutOfRange(std::string_view text) {
-    throw core::Exception("'" + std::string(text) +
-                          "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz");
+    throw RefusedFrequencyText(
+        "'" + std::string(text) +
+            "' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz",
+        text);
 }
 
 // An exponent is held to this size: far beyond any that changes the outcome (a value needs at
@@ -125,16 +128,29 @@ std::int64_t RoundToTenHz(std::int64_t hz) {
     return tens * 10;
 }
 
-std::string FormatFrequencyText(std::int32_t hz) {
-    const std::int64_t rounded = RoundToTenHz(hz);
-    const std::int64_t tens = (rounded < 0 ? -rounded : rounded) / 10;  // units of 0.00001 MHz
-    const std::string fraction = core::IntToStr(tens % 100000);
-    std::string text = rounded < 0 ? "-" : "";
-    text += core::IntToStr(tens / 100000);
+namespace {
+
+// `hz` (a multiple of `unitHz`) as MHz with as many decimals as one unit needs.
+std::string FixedMHzText(std::int64_t hz, std::int64_t unitHz, std::size_t decimals) {
+    const std::int64_t units = (hz < 0 ? -hz : hz) / unitHz;
+    const std::int64_t perMHz = 1000000 / unitHz;
+    const std::string fraction = core::IntToStr(units % perMHz);
+    std::string text = hz < 0 ? "-" : "";
+    text += core::IntToStr(units / perMHz);
     text += '.';
-    text.append(5 - fraction.size(), '0');
+    text.append(decimals - fraction.size(), '0');
     text += fraction;
     return text;
+}
+
+}  // namespace
+
+std::string FormatFrequencyText(std::int32_t hz) {
+    return FixedMHzText(RoundToTenHz(hz), 10, 5);
+}
+
+std::string FormatFrequencyTextWholeHz(std::int32_t hz) {
+    return FixedMHzText(hz, 1, 6);
 }
 
 }  // namespace receiver

@@ -3,12 +3,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/Exception.h"
 
 namespace receiver {
 
 // The frequency conversion: the entry box's text in MHz -> the value in MHz and the
 // frequency in whole Hz. And the five-decimal display, which turns whole Hz back into
 // entry text. Neither depends on the locale: the decimal separator is always ".".
+
+// ConvertFrequency's refusal of an entry text, with that text: the same text refused again (by
+// each command that reads the entry box) is one failure met again.
+class RefusedFrequencyText : public core::Exception {
+public:
+    RefusedFrequencyText(std::string message, std::string_view text)
+        : core::Exception(std::move(message)), text_(text) {}
+    const std::string& Text() const noexcept { return text_; }
+
+private:
+    std::string text_;
+};
 
 struct Frequency {
     double mhz = 0.0;     // the value as read (FrequencyMHz); for display and logs only
@@ -26,7 +41,7 @@ inline constexpr std::int32_t kMaxHz = 2147483647;
 // digits as written, never through a double: 145.3000009 -> 145300000, 14.2 -> 14200000,
 // 2147.483647 -> 2147483647. Exponents of any size are handled at once, without overflow.
 //
-// Raises core::Exception:
+// Raises RefusedFrequencyText:
 //   - "'<text>' is not a valid floating point value" when the text is not such a number
 //     (the text exactly as given, so an empty entry gives "'' is not a valid ...");
 //   - "'<text>' is not a frequency the receiver can take: enter 0 to 2147.483647 MHz" when the
@@ -40,6 +55,10 @@ Frequency ConvertFrequency(std::string_view text);
 // value is first rounded with RoundToTenHz (999995 -> "1.00000"), and a value that is negative
 // after that rounding gets a "-" in front.
 std::string FormatFrequencyText(std::int32_t hz);
+
+// The six-decimal MHz text: whole Hz, nothing rounded ("145.300001", "0.000005", "2147.483647"),
+// for steps finer than the five-decimal text can show. A negative value gets a "-" in front.
+std::string FormatFrequencyTextWholeHz(std::int32_t hz);
 
 // Whole Hz rounded to a multiple of 10 Hz, halves away from zero: the rounding at the fifth
 // decimal of MHz that the five-decimal text makes (999995 -> 1000000, -5 -> -10, 4 -> 0).

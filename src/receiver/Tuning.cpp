@@ -1,5 +1,7 @@
 #include "receiver/Tuning.h"
 
+#include <algorithm>
+
 #include "receiver/FrequencyText.h"
 
 namespace receiver {
@@ -9,16 +11,15 @@ std::int32_t SteppedFrequencyHz(std::int32_t hz, std::uint32_t stepHz, StepDirec
     const std::int64_t step = static_cast<std::int64_t>(stepHz);
     const std::int64_t sum =
         direction == StepDirection::Up ? std::int64_t{hz} + step : std::int64_t{hz} - step;
-    const std::int64_t rounded = RoundToTenHz(sum);
-    if (rounded < 0) return 0;
-    if (rounded > kMaxSteppedHz) return kMaxSteppedHz;
-    return static_cast<std::int32_t>(rounded);
+    if (StepsInWholeHz(stepHz))
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, kMaxHz));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(RoundToTenHz(sum), 0, kMaxSteppedHz));
 }
 
 std::string SteppedFrequencyText(std::string_view entryText, std::uint32_t stepHz,
                                  StepDirection direction) {
-    const std::int32_t hz = ConvertFrequency(entryText).hz;
-    return FormatFrequencyText(SteppedFrequencyHz(hz, stepHz, direction));
+    const std::int32_t hz = SteppedFrequencyHz(ConvertFrequency(entryText).hz, stepHz, direction);
+    return StepsInWholeHz(stepHz) ? FormatFrequencyTextWholeHz(hz) : FormatFrequencyText(hz);
 }
 
 }  // namespace receiver

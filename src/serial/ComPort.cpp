@@ -97,7 +97,8 @@ void ComPort::PutBlock(const char* data, std::uint16_t count) {
         closeDevice();
         throwDeviceGone(path);
     }
-    throw core::Exception("Write failed on " + openPath_ + ": " + device_->errorText());
+    throw LinkError("Write failed on " + openPath_ + ": " + device_->errorText(),
+                    {openPath_, LinkError::Stage::Write});
 }
 
 std::uint16_t ComPort::AddStatusTrigger(std::uint16_t type) {
@@ -117,19 +118,23 @@ std::uint16_t ComPort::AddStatusTrigger(std::uint16_t type) {
 }
 
 void ComPort::SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate) {
-    Trigger* trigger = findTrigger(handle);
-    if (!trigger) {
-        throw core::Exception("Unknown status trigger handle " + std::to_string(handle));
-    }
-    trigger->mask = mask;
-    trigger->armed = activate;
     // Armed before the open, so a port that will not open yet leaves the trigger waiting for the
     // first open that succeeds, which takes the reference.
-    trigger->referencePending = true;
+    SetStatusTriggerWithoutOpen(handle, mask, activate);
     ensureOpen();
-    trigger->reference = mask & lastStatus_;
-    trigger->referencePending = false;
+    Trigger& trigger = findTrigger(handle);
+    trigger.reference = mask & lastStatus_;
+    trigger.referencePending = false;
     // The reference equals the masked byte just now, so an arming alone never fires.
+}
+
+void ComPort::SetStatusTriggerWithoutOpen(std::uint16_t handle, std::uint8_t mask, bool activate) {
+    Trigger& trigger = findTrigger(handle);
+    trigger.mask = mask;
+    trigger.armed = activate;
+    noticeLoss();
+    trigger.referencePending = state_ != TPortState::psOpen;
+    if (!trigger.referencePending) trigger.reference = mask & lastStatus_;
 }
 
 bool ComPort::GetCTS() {
@@ -152,13 +157,14 @@ std::string ComPort::DevicePath() const {
     return state_ == TPortState::psOpen ? openPath_ : resolver_(comNumber_);
 }
 
-std::optional<std::string> ComPort::tryOpenDevice() {
+std::optional<LinkError> ComPort::tryOpenDevice() {
     const std::string path = resolver_(comNumber_);
     const OpenResult result = device_->open(path);
     if (!result) {
         if (device_->isOpen()) device_->close();
         state_ = TPortState::psClosed;
-        return OpenFailureMessage(result, path);
+        return LinkError(OpenFailureMessage(result, path),
+                         {path, LinkError::Stage::Open, result.error});
     }
     openPath_ = path;
     state_ = TPortState::psOpen;
@@ -174,7 +180,7 @@ std::optional<std::string> ComPort::tryOpenDevice() {
 }
 
 void ComPort::openDevice() {
-    if (auto failure = tryOpenDevice()) throw core::Exception(std::move(*failure));
+    if (auto failure = tryOpenDevice()) throw std::move(*failure);
 }
 
 // The triggers stay as they are, armed state and reference, for the next open.
@@ -215,10 +221,12 @@ void ComPort::checkTriggers() {
     if (OnTriggerStatus) OnTriggerStatus(this, handle);
 }
 
-ComPort::Trigger* ComPort::findTrigger(std::uint16_t handle) {
+ComPort::Trigger& ComPort::findTrigger(std::uint16_t handle) {
     const auto found = std::find_if(triggers_.begin(), triggers_.end(),
                                     [handle](const Trigger& t) { return t.handle == handle; });
-    return found == triggers_.end() ? nullptr : &*found;
+    if (found == triggers_.end())
+        throw core::Exception("Unknown status trigger handle " + std::to_string(handle));
+    return *found;
 }
 
 void ComPort::ensureOpen() {
@@ -247,8 +255,8 @@ void ComPort::onLineChange() {
 }
 
 void ComPort::throwDeviceGone(const std::string& path) {
-    throw core::Exception("The serial device " + path +
-                          " is gone (unplugged?); the link is closed");
+    throw LinkError("The serial device " + path + " is gone (unplugged?); the link is closed",
+                    {path, LinkError::Stage::Gone});
 }
 
 }  // namespace serial

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/LinkError.h"
 #include "serial/SerialDevice.h"
 
 namespace serial {
@@ -16,7 +17,8 @@ enum class TPortState { psClosed, psOpen };
 
 // The serial port component: one link to the receiver by port number, opened on demand, with the
 // modem-status triggers that click tuning rests on. Every operation runs on the GUI thread and
-// raises core::Exception on failure.
+// raises core::Exception on failure; a failure of the link itself (an open refused, a device
+// gone, a write refused) as a LinkError that names it.
 //
 // A device that vanishes under the open link (an adapter unplugged) closes the link at once,
 // keeping the triggers as a close does. The next operation that needs the link (SetOpen(true),
@@ -59,6 +61,9 @@ public:
     // reference is taken from the lines at the first open that succeeds.
     std::uint16_t AddStatusTrigger(std::uint16_t type);
     void SetStatusTrigger(std::uint16_t handle, std::uint8_t mask, bool activate);
+    // The same arming without opening a closed link, and so without raising: the trigger waits,
+    // armed, for the next open that succeeds, which takes the reference.
+    void SetStatusTriggerWithoutOpen(std::uint16_t handle, std::uint8_t mask, bool activate);
 
     // Read the lines afresh; a closed link reads "not asserted" and is not opened.
     bool GetCTS();
@@ -83,14 +88,14 @@ private:
         bool referencePending = false;  // armed on a closed link: the next open takes it
     };
 
-    // Opens the device on the current port number; the words of the failure, or nothing.
-    std::optional<std::string> tryOpenDevice();
+    // Opens the device on the current port number; the failure, or nothing.
+    std::optional<LinkError> tryOpenDevice();
     void openDevice();
     void closeDevice();
     void readLines();
     void scheduleTriggerCheck();
     void checkTriggers();
-    Trigger* findTrigger(std::uint16_t handle);
+    Trigger& findTrigger(std::uint16_t handle);
 
     // Opens a closed link for the operations that open on demand; first raises the one pending
     // "device gone" error, if there is one.

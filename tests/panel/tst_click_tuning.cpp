@@ -100,6 +100,17 @@ private slots:
         if (runs > 0) QCOMPARE(panel.writesBeforePause.front(), std::size_t{0});
     }
 
+    // Click tuning with a step of 1 Hz moves by 1 Hz each way (mend: it never moved).
+    void oneHzStep() {
+        ClickTuningPanel panel;
+        FreqStep = 1;
+        panel.setLines(kCtsDropped);
+        panel.setLines(kAtRest);
+        panel.setLines(kDcdDropped);
+        QCOMPARE(panel.sentFields(), (Fields{"0145300001", kBack}));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.300000"));
+    }
+
     // The handler reads the lines only after its pause: a drop that is over by then gives no step,
     // and the trigger is armed again with CTS asserted.
     void dropAndRiseWithinThePause() {
@@ -154,6 +165,30 @@ private slots:
         panel.setLines(kCtsDropped);
         QCOMPARE(panel.sentFields(), Fields{kUp});
         QCOMPARE(panel.boxes.size(), std::size_t{1});
+    }
+
+    // The device vanishing under a step (unplugged): one box, and the link stays closed, the
+    // trigger armed, until a later command opens it; from there click tuning works again.
+    void deviceGoneInsideTheHandler() {
+        ClickTuningPanel panel;
+        const std::string port1 = PanelFixture::PortPath(1);
+        panel.device->loseOnNextWrite();
+        panel.device->setOpenFailure(port1, serial::OpenError::NotFound);
+
+        panel.setLines(kCtsDropped);
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QVERIFY(panel.boxes[0].text.contains("is gone"));
+        QVERIFY(!Quarnel->ApdComPort1->Open());
+        QVERIFY(panel.device->openAttempts().empty());
+
+        panel.device->clearOpenFailure(port1);
+        panel.ClearRecords();
+        QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);  // Set opens the link
+        QVERIFY(Quarnel->ApdComPort1->Open());
+        panel.setLines(kAtRest);
+        panel.setLines(kCtsDropped);
+        QCOMPARE(panel.sentFields(), (Fields{kUp, "0145300020"}));
+        QVERIFY(panel.boxes.empty());
     }
 
     // Another box (here the About box) runs a loop of its own; a report is handled inside it.

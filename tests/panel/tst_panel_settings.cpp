@@ -131,11 +131,13 @@ private slots:
                                  << "145.312" << -1 << 2 << false << none;
         QTest::newRow("past 32 bits")
             << QByteArray("[Startup]\nMode=4294967297\n") << "145.312" << 0 << 2 << true << none;
+        // A list index that selects no item: one box, the list's default item, and the rest of
+        // the restore goes on (mend: it stopped there).
         QTest::newRow("list index past the end")
-            << QByteArray("[Startup]\nMode=1\nVolume Step=5\n") << "145.312" << 1 << 10 << false
+            << QByteArray("[Startup]\nMode=1\nVolume Step=5\n") << "145.312" << 1 << 2 << true
             << QStringList{"List index out of bounds (-1)"};
         QTest::newRow("negative list index")
-            << QByteArray("[Startup]\nMode=1\nVolume Step=-1\n") << "145.312" << 1 << 10 << false
+            << QByteArray("[Startup]\nMode=1\nVolume Step=-1\n") << "145.312" << 1 << 2 << true
             << QStringList{"List index out of bounds (-1)"};
         QTest::newRow("not a string")
             << QByteArray("[Startup]\nFrequency=7.1\nMode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)\n")
@@ -164,6 +166,29 @@ private slots:
         QCOMPARE(ClickTune, clickTune);
         QCOMPARE(BoxTexts(panel), boxes);
         QVERIFY(Quarnel->isVisible());
+    }
+
+    // A stored "no choice" in every receiver group selects nothing and sends nothing: no group's
+    // handler runs, so neither the frequency command nor an "on" command goes out.
+    void noChoiceSendsNothing_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("-1, as the close writes it") << "-1";
+        QTest::newRow("-5, any negative") << "-5";
+    }
+    void noChoiceSendsNothing() {
+        QFETCH(QString, stored);
+        PanelFixture panel;
+        for (const settings::NumberValue* value :
+             {&settings::kMode, &settings::kFilter, &settings::kAgc, &settings::kNb,
+              &settings::kAtt})
+            PanelFixture::Store(*value, stored);
+        panel.Start();
+        QVERIFY(panel.Writes().empty());
+        QVERIFY(panel.boxes.empty());
+        for (TRadioGroup* group : {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
+                                   Quarnel->RadioGroup4, Quarnel->RadioGroup5})
+            QCOMPARE(group->ItemIndex(), -1);
+        QCOMPARE(CurrentMode, std::string("USB"));
     }
 
     // Files no panel wrote: the panel starts, shows only errors the store names, keeps every
@@ -339,6 +364,80 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kFilter), QString("2"));
         QCOMPARE(PanelFixture::Stored(settings::kAtt), QString("1"));
         QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("70"));
+    }
+
+    // Stored indexes that select no list item cost no other setting: a box for each, the list at
+    // its default item, the later values restored, the setup window showing what is in force, and
+    // its Save works and keeps the user's click-tuning choice.
+    void badListIndexCostsNoOtherSetting() {
+        PanelFixture panel;
+        WriteSettingsFile(
+            "[Startup]\nVolume Step=9\nFreq. Step=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)\n"
+            "Com.%20Port=2\nClick Tune=false\n");
+        panel.Start();
+        QCOMPARE(BoxTexts(panel), (QStringList{"List index out of bounds (-1)",
+                                               "Invalid data type for 'Freq. Step'"}));
+        QCOMPARE(Quarnel2->ListBox1->ItemIndex(), 0);
+        QCOMPARE(Quarnel2->ListBox2->ItemIndex(), 0);
+        QCOMPARE(Quarnel2->ListBox3->ItemIndex(), 2);
+        QCOMPARE(VolumeStep, 2);
+        QCOMPARE(FreqStep, 1u);
+        QCOMPARE(ComPortNumber, 3);
+        QCOMPARE(Quarnel->ApdComPort1->ComNumber(), 3);
+        QVERIFY(!ClickTune);
+        QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);
+
+        panel.ClearRecords();
+        Click(Quarnel2->Button1);  // Save
+        QVERIFY(panel.boxes.empty());
+        QCOMPARE(PanelFixture::Stored(settings::kVolumeStep), QString("0"));
+        QCOMPARE(PanelFixture::Stored(settings::kFreqStep), QString("0"));
+        QCOMPARE(PanelFixture::Stored(settings::kComPort), QString("2"));
+        QCOMPARE(PanelFixture::Stored(settings::kClickTune), QString("false"));
+    }
+
+    // One box per cause for the whole start-up, told by what failed and not by the words: the
+    // port reached by the arming and by each command fails the same way every time.
+    void oneBoxPerCause_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("holderChanges");
+        QTest::addColumn<int>("boxCount");
+        // The entry text's refusal comes between the port's failures (arming, AGC, NB).
+        QTest::newRow("missing port around a bad entry")
+            << QByteArray("[Startup]\nFrequency=abc\nMode=0\nFilter=1\nAGC=1\nNB=1\n") << false
+            << 2;
+        // A busy port whose holder (and so the message) differs at each try.
+        QTest::newRow("busy port, another holder each time")
+            << QByteArray("[Startup]\nMode=0\nFilter=1\nAGC=1\nNB=1\n") << true << 1;
+    }
+    void oneBoxPerCause() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, holderChanges);
+        QFETCH(int, boxCount);
+        PanelFixture panel;
+        WriteSettingsFile(file);
+        const std::string port1 = PanelFixture::PortPath(1);
+        int pid = 4242;
+        const auto busy = [&] {
+            serial::OpenResult failure;
+            failure.error = serial::OpenError::Busy;
+            failure.holder = "minicom (PID " + std::to_string(pid++) + ")";
+            panel.device->setOpenFailure(port1, failure);
+        };
+        if (holderChanges) {
+            busy();
+            panel.onBox = busy;
+        } else {
+            panel.device->setOpenFailure(port1, serial::OpenError::NotFound);
+        }
+        panel.Start();
+        QCOMPARE(int(panel.boxes.size()), boxCount);
+        QVERIFY(panel.boxes[0].text.startsWith(holderChanges ? "ie_Open - device already open"
+                                                             : "ie_BadId"));
+        if (boxCount == 2)
+            QCOMPARE(panel.boxes[1].text, QString("'abc' is not a valid floating point value."));
+        QVERIFY(panel.device->openAttempts().size() >= 3);  // each step tried the port again
+        QCOMPARE(Quarnel->RadioGroup4->ItemIndex(), 1);     // and the restore went on
     }
 
     // Settings that cannot be written at close: the error is shown and the program still ends.

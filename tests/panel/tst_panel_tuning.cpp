@@ -63,15 +63,22 @@ private slots:
         QTest::newRow("ten down") << "145.300" << 100u << "<<"
                                   << "145.29900"
                                   << "0145299000";
+        // Steps that are not a multiple of 10 Hz are written in whole Hz (mend).
         QTest::newRow("1 Hz up") << "145.30000" << 1u << ">"
-                                 << "145.30000"
-                                 << "0145300000";
-        QTest::newRow("5 Hz up") << "145.30000" << 5u << ">"
-                                 << "145.30001"
-                                 << "0145300010";
-        QTest::newRow("5 Hz down") << "145.30000" << 5u << "<"
-                                   << "145.30000"
+                                 << "145.300001"
+                                 << "0145300001";
+        QTest::newRow("1 Hz down") << "145.300001" << 1u << "<"
+                                   << "145.300000"
                                    << "0145300000";
+        QTest::newRow("5 Hz up") << "145.30000" << 5u << ">"
+                                 << "145.300005"
+                                 << "0145300005";
+        QTest::newRow("5 Hz down") << "145.30000" << 5u << "<"
+                                   << "145.299995"
+                                   << "0145299995";
+        QTest::newRow("1 Hz ten-fold") << "145.300001" << 1u << ">>"
+                                       << "145.30001"
+                                       << "0145300010";
         QTest::newRow("short entry") << "7.1" << 10u << ">"
                                      << "7.10001"
                                      << "0007100010";
@@ -91,9 +98,12 @@ private slots:
         QTest::newRow("top") << "2147.48364" << 10u << ">"
                              << "2147.48364"
                              << "2147483640";
-        QTest::newRow("top from largest") << "2147.483647" << 1u << ">"
+        QTest::newRow("top from largest") << "2147.483647" << 10u << ">"
                                           << "2147.48364"
                                           << "2147483640";
+        QTest::newRow("top from largest, 1 Hz") << "2147.483647" << 1u << ">"
+                                                << "2147.483647"
+                                                << "2147483647";
         QTest::newRow("top, ten-fold") << "2147.4" << 100000u << ">>"
                                        << "2147.48364"
                                        << "2147483640";
@@ -116,6 +126,24 @@ private slots:
         QVERIFY(panel.boxes.empty());
     }
 
+    // The first run's step of 1 Hz moves the frequency; a stored six-decimal text comes back as
+    // it is and is sent to the Hz.
+    void firstRunStepsByOneHz() {
+        PanelFixture panel;
+        PanelFixture::Store(settings::kFrequency, "145.300005");
+        panel.Start();
+        QCOMPARE(FreqStep, 1u);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.300005"));
+        Click(StepButton(">"));
+        Click(StepButton(">"));
+        Click(StepButton("<"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.300006"));
+        std::vector<std::string> fields;
+        for (const std::string& command : panel.Writes()) fields.push_back(FieldOf(command));
+        QCOMPARE(fields, (std::vector<std::string>{"0145300005", "0145300006", "0145300007",
+                                                   "0145300006"}));
+    }
+
     // A ten-fold step that fails still gives FreqStep back, and sends nothing.
     void tenFoldRestoresStepAfterError() {
         StartedPanel panel;
@@ -129,8 +157,9 @@ private slots:
         QVERIFY(panel.Writes().empty());
     }
 
-    // Typing into the entry box: digits, backspace and one "." over the whole text; everything
-    // else, paste included, is discarded.
+    // Typing into the entry box: digits, backspace and one "." over the whole text; every other
+    // typed character, Ctrl+V included, is discarded. Shift+Insert types nothing: it pastes, and
+    // the pasted text does not pass the filter.
     void keyFilter() {
         StartedPanel panel;
         Quarnel->Edit1->SetText("145.300");
@@ -145,7 +174,6 @@ private slots:
 
         QApplication::clipboard()->setText("99");
         QTest::keyClick(Quarnel->Edit1, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(Quarnel->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.300"));
 
         // The "." deleted (cursor after it), a "." is taken again.
@@ -154,6 +182,11 @@ private slots:
         QCOMPARE(Quarnel->Edit1->Text(), QString("145300"));
         QTest::keyClicks(Quarnel->Edit1, ".");
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.300"));
+
+        QApplication::clipboard()->setText("9.9");
+        Quarnel->Edit1->end(false);
+        QTest::keyClick(Quarnel->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.3009.9"));
         QVERIFY(panel.Writes().empty());
     }
 

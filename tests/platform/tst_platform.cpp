@@ -84,10 +84,14 @@ private slots:
         group.SetItemIndex(9);  // clamped to the last item
         QCOMPARE(clicks, 2);
         QCOMPARE(group.ItemIndex(), 2);
-        group.OnClick = nullptr;
-        group.SetItemIndex(-5);  // clamped to no choice, no handler: nothing else happens
+        group.SetItemIndex(-5);  // clamped to no choice, and no handler runs
+        QCOMPARE(clicks, 2);
         QCOMPARE(group.ItemIndex(), -1);
         for (int i = 0; i < group.Count(); ++i) QVERIFY(!group.Button(i)->isChecked());
+        group.SetItemIndex(1);  // from no choice to an item: a click
+        QCOMPARE(clicks, 3);
+        group.SetItemIndex(-1);
+        QCOMPARE(clicks, 3);
     }
 
     void radioGroupSetterLetsHandlerErrorOut() {
@@ -273,6 +277,30 @@ private slots:
         QTest::keySequence(edit, QKeySequence::Cut);
         QCOMPARE(seen[seen.size() - 2], 3);
         QCOMPARE(seen.back(), 24);
+
+        // Shift+Insert, Ctrl+Insert and Shift+Delete type nothing: a filter that discards every
+        // character never sees them, and they paste, copy and cut; Delete deletes.
+        seen.clear();
+        edit->OnKeyPress = [&](QObject*, char& key) {
+            seen.push_back(key);
+            key = '\0';
+        };
+        edit->SetText("12");
+        QGuiApplication::clipboard()->setText("x.");
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(edit->Text(), QString("12x."));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("12x."));
+        edit->setSelection(0, 1);
+        QTest::keyClick(edit, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(edit->Text(), QString("2x."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("1"));
+        edit->home(false);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->Text(), QString("x."));
+        QVERIFY(seen.empty());
 
         // A failing filter is shown and the keystroke discarded.
         edit->SetText("5");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "receiver/FrequencyText.h"
 #include "tools/TestHelpers.h"
@@ -26,6 +27,7 @@ private slots:
     void format_data();
     void format();
     void format_roundTrip();
+    void formatWholeHz();
 };
 
 namespace {
@@ -235,6 +237,18 @@ void FrequencyTextTest::format_roundTrip() {
     for (std::int32_t hz = 2147483640; hz >= 2146000000; hz -= 10) check(hz);
     for (std::int64_t hz = 0; hz <= 2147483640; hz += 9999990) check(static_cast<std::int32_t>(hz));
     QVERIFY2(firstFailure.empty(), firstFailure.c_str());
+}
+
+void FrequencyTextTest::formatWholeHz() {
+    // Six decimals, every Hz kept, and each text reads back as itself.
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {145300001, "145.300001"}, {145299995, "145.299995"}, {7100000, "7.100000"},
+        {5, "0.000005"},           {0, "0.000000"},           {INT32_MAX, "2147.483647"},
+        {-5, "-0.000005"}};
+    for (const auto& [hz, text] : cases) {
+        QCOMPARE(FormatFrequencyTextWholeHz(hz), std::string(text));
+        if (hz >= 0) QCOMPARE(ConvertFrequency(text).hz, hz);
+    }
 }
 
 QTEST_APPLESS_MAIN(FrequencyTextTest)

@@ -89,6 +89,7 @@ private slots:
     void triggerCallsOpenClosedLink();
     void triggerOutlivesAPortThatWillNotOpen();
     void armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen();
+    void armingWithoutOpenWaitsForTheNextOpen();
 };
 
 void ComPortTest::opensOnDemandOnce() {
@@ -224,6 +225,14 @@ void ComPortTest::openFailure() {
     QCOMPARE(MessageOf([&] { link.port->PutBlock("X", 1); }), message);
     QVERIFY(link.device->writes().empty());
     QCOMPARE(link.device->openAttempts(), (Events{"COM1", "COM3", "COM3"}));
+    // The error names what failed: the same port, the same way, at every try.
+    try {
+        link.port->PutBlock("X", 1);
+        QFAIL("the open did not fail");
+    } catch (const serial::LinkError& failed) {
+        QVERIFY(failed.WhatFailed() ==
+                (serial::LinkError::Failure{"COM3", serial::LinkError::Stage::Open, error}));
+    }
 }
 
 void ComPortTest::failedMoveKeepsTriggersForTheNextOpen() {
@@ -500,6 +509,27 @@ void ComPortTest::armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen() {
     link.device->setModemStatus(kAtRest);
     DeliverPending();
     QVERIFY(link.reports.empty());
+}
+
+void ComPortTest::armingWithoutOpenWaitsForTheNextOpen() {
+    Link link;
+    link.device->setModemStatus(kAtRest);
+    const std::uint16_t handle = link.armTrigger();
+    link.port->SetOpen(false);
+    link.device->clearRecords();
+    link.device->setModemStatus(kCtsDropped);
+
+    link.port->SetStatusTriggerWithoutOpen(handle, kWatchedLines, true);
+    QVERIFY(!link.port->Open());
+    QVERIFY(link.device->openAttempts().empty());
+
+    // The open takes the reference from the lines it finds; the next change reports.
+    link.port->SetOpen(true);
+    DeliverPending();
+    QVERIFY(link.reports.empty());
+    link.device->setModemStatus(kAtRest);
+    DeliverPending();
+    QCOMPARE(link.reports, std::vector<std::uint16_t>{handle});
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)
