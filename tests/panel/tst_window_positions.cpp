@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
+#include <climits>
 
 #include "PanelFixture.h"
 
