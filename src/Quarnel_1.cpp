@@ -246,7 +246,7 @@ void TQuarnel::RemoteControl1Click(QObject*) {
 void TQuarnel::About1Click(QObject*) {
     MessageDlg(
         "Quarnel Ver 1.1 is written in C++ with Qt \n"
-        "      by Ilse Marwood, Kavro \n"
+        "      by the Quarnel developers, Kavro \n"
         "      Last updated: 2004-01-04",
         TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK}, 0);
 }

@@ -1,11 +1,36 @@
 #include "platform/Form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/Placement.h"
 
 namespace platform {
+
+namespace {
+
+QList<ScreenArea> Screens() {
+    QList<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    return screens;
+}
+
+// The band a window is grabbed by: its title bar, the top of the frame where it is thicker than
+// the sides. A window without one (no manager, a plain border, a frame not known yet) has only
+// itself to show.
+QRect TitleBar(const QRect& frame, const QRect& client) {
+    const int top = client.top() - frame.top();
+    if (top <= std::max(client.left() - frame.left(), frame.right() - client.right())) return frame;
+    return {frame.left(), frame.top(), frame.width(), top};
+}
+
+}  // namespace
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -46,32 +71,101 @@ void TForm::setVisible(bool visible) {
         Application().Dispatch([this] {
             if (OnShow) OnShow(this);
         });
+        PrepareShow();
+    }
+    if (!visible && isVisible()) {
+        framedCheckPending_ = false;
+        // Once hidden, the manager takes its frame away: the position is kept from before.
+        hiddenFrame_ = FramePosition();
     }
     QMainWindow::setVisible(visible);
+}
+
+void TForm::PrepareShow() {
+    // The size must be final before the native window exists: Qt places the client area instead
+    // of the frame when the size changes while the window is being shown (the menu bar's height).
+    ensurePolished();
+    layout()->activate();
+    const QRect frame(FramePosition(), frameGeometry().size());
+    QPoint position = frame.topLeft();
+    const QList<ScreenArea> screens = Screens();
+    const QRect titleBar = TitleBar(frame, geometry());
+    broughtOnScreen_ = !screens.isEmpty() && !TitleBarShows(titleBar, screens);
+    if (broughtOnScreen_) position = FitInto(frame, NearestScreen(titleBar, screens).available);
+    move(position);
+    // The frame's corner, asked of the native window itself: the manager then puts the frame
+    // there, whenever it tells the frame's size.
+    create();
+    windowHandle()->setFramePosition(position);
+    framedCheckPending_ = true;
+}
+
+void TForm::CheckFramedPlacement() {
+    const QRect frame = Frame();
+    if (frame == geometry()) return;  // no frame yet: the placement at show stands so far
+    framedCheckPending_ = false;
+    const QList<ScreenArea> screens = Screens();
+    const QRect titleBar = TitleBar(frame, geometry());
+    if (screens.isEmpty() || (!broughtOnScreen_ && TitleBarShows(titleBar, screens))) return;
+    const QPoint fitted = FitInto(frame, NearestScreen(titleBar, screens).available);
+    if (fitted != frame.topLeft()) MoveFrameTo(fitted);
+}
+
+bool TForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (framedCheckPending_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        CheckFramedPlacement();
+    return handled;
 }
 
 void TForm::ShowStartMinimized() {
     if (isVisible()) return;
     startMinimized_ = true;
     showPending_ = true;
+    PrepareShow();
     setWindowState(windowState() | Qt::WindowMinimized);
     QMainWindow::setVisible(true);
 }
 
+QRect TForm::Frame() const {
+    // Qt's own frameGeometry() keeps the frame margins of the last move, which may predate the
+    // manager's frame; the native window asks for them afresh.
+    if (!isVisible() || !windowHandle()) return frameGeometry();
+    return geometry().marginsAdded(windowHandle()->frameMargins());
+}
+
+QPoint TForm::FramePosition() const {
+    if (!isVisible() && hiddenFrame_) return *hiddenFrame_;
+    return Frame().topLeft();
+}
+
 int TForm::Top() const {
-    return y();
+    return FramePosition().y();
 }
 
 void TForm::SetTop(int top) {
-    move(x(), top);
+    MoveFrameTo({FramePosition().x(), top});
 }
 
 int TForm::Left() const {
-    return x();
+    return FramePosition().x();
 }
 
 void TForm::SetLeft(int left) {
-    move(left, y());
+    MoveFrameTo({left, FramePosition().y()});
+}
+
+void TForm::MoveFrameTo(QPoint position) {
+    framedCheckPending_ = false;  // a position set by code is taken as it is
+    if (!isVisible() || !windowHandle()) {
+        if (hiddenFrame_) hiddenFrame_ = position;
+        move(position);
+        return;
+    }
+    // The client area goes inside the frame as it is now; unlike a frame position asked of the
+    // native window, this reads back at once.
+    const QMargins margins = windowHandle()->frameMargins();
+    setGeometry(QRect(position + QPoint(margins.left(), margins.top()), size()));
 }
 
 TWindowState TForm::WindowState() const {

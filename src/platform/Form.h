@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 #include "platform/Types.h"
 
@@ -29,7 +30,9 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
 
-    // Outer (frame) position in screen pixels.
+    // Outer (frame) position in screen pixels, with or without a window manager: what they read
+    // is what they set. A window comes up where they put it, unless that would leave its title
+    // bar off every screen: it is then moved just enough to stand whole on the nearest screen.
     int Top() const;
     void SetTop(int top);
     int Left() const;
@@ -61,13 +64,25 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    QRect Frame() const;
+    QPoint FramePosition() const;
+    void MoveFrameTo(QPoint position);
+    // Just before the window comes up: its frame goes to the position, on a screen.
+    void PrepareShow();
+    // Once the manager has framed the window PrepareShow placed, the real frame is checked too.
+    void CheckFramedPlacement();
+
     QWidget* client_;
-    bool startMinimized_ = false;  // shown minimised at start and not restored since
-    bool showPending_ = false;     // OnShow still to run when first restored
+    bool startMinimized_ = false;        // shown minimised at start and not restored since
+    bool showPending_ = false;           // OnShow still to run when first restored
+    std::optional<QPoint> hiddenFrame_;  // where the frame stood when last hidden, or was put since
+    bool framedCheckPending_ = false;    // placed at show, frame not known yet
+    bool broughtOnScreen_ = false;       // the position at show was off every screen
 };
 
 }  // namespace platform

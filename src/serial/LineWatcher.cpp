@@ -1,29 +1,13 @@
 #include "serial/LineWatcher.h"
 
-#include <chrono>
-
-#ifndef _WIN32
 #include <errno.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#endif
+
+#include <chrono>
 
 namespace serial {
-
-#ifdef _WIN32
-
-// Windows reports line changes through the serial driver's own events; nothing to watch here.
-LineWatcher::~LineWatcher() = default;
-void LineWatcher::start(int, Notify) {}
-void LineWatcher::stop() {}
-void LineWatcher::run(int) {}
-bool LineWatcher::pause() {
-    return false;
-}
-void LineWatcher::finish() {}
-
-#else
 
 namespace {
 
@@ -181,7 +165,5 @@ void LineWatcher::run(int lines) {
     if (failed && !stopping_) notify_(Event::Failed);
     finish();
 }
-
-#endif
 
 }  // namespace serial

@@ -9,7 +9,7 @@
 namespace serial {
 
 // Watches the modem-status input lines (CTS, DSR, DCD, ring indicator) of an open serial device on
-// a thread of its own, and tells of each change.
+// a thread of its own, and tells of each change. POSIX only (the driver's modem-line ioctls).
 //
 // It blocks in the system's wait for line changes where the driver offers one; where it does not
 // (a pseudo-terminal, some adapters), the thread reads the lines itself every 10 ms. Either way it

@@ -1,7 +1,9 @@
 // Settings that survive a restart, in a real settings file: the first run, a restart, stored
 // values that cannot be trusted, the setup window's Save and Cancel and the window positions.
 #include <QFile>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "PanelFixture.h"
@@ -256,6 +258,26 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("-20"));
         QCOMPARE(PanelFixture::Stored(settings::kForm1Left), QString("50"));
         QVERIFY(!Quarnel->ApdComPort1->Open());
+    }
+
+    // Without a manager: positions that would show nothing come up whole on the screen, each
+    // window moved no further than needed.
+    void offScreenPositionsComeBack() {
+        PanelFixture panel;
+        PanelFixture::Store(settings::kForm1Left, "-30000");
+        PanelFixture::Store(settings::kForm1Top, "99999");
+        PanelFixture::Store(settings::kForm2Left, "5000");
+        PanelFixture::Store(settings::kForm2Top, "-5000");
+        panel.Start();
+        Quarnel->Setup1->Click();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(Quarnel->frameGeometry().left(), screen.left());
+        QCOMPARE(Quarnel->frameGeometry().bottom(), screen.bottom());
+        QCOMPARE(Quarnel2->frameGeometry().right(), screen.right());
+        QCOMPARE(Quarnel2->frameGeometry().top(), screen.top());
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top),
+                 QString::number(Quarnel->frameGeometry().top()));
     }
 
     // Started minimised and closed before ever restored: Startup written, position not.

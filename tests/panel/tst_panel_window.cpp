@@ -151,6 +151,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith("Quarnel Ver 1.1 is written in ") && lines[0].endsWith(' '));
         QVERIFY(lines[1].startsWith("      by ") && lines[1].endsWith(", Kavro "));
+        QCOMPARE(lines[1], QString("      by the Quarnel developers, Kavro "));
         QCOMPARE(lines[2], QString("      Last updated: 2004-01-04"));
         QVERIFY(panel.device->events().empty());
         QFile file(PanelFixture::SettingsFile());

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+namespace platform {
+
+// One screen of the desktop: its whole area, and the part of it that windows may cover (without
+// panels and docks).
+struct ScreenArea {
+    QRect geometry;
+    QRect available;
+};
+
+// Whether a window's title bar shows on some screen: it can then be seen and grabbed, and the
+// window is left where it is.
+bool TitleBarShows(const QRect& titleBar, const QList<ScreenArea>& screens);
+
+// The screen nearest to `area` (the first of equals); screens must not be empty.
+const ScreenArea& NearestScreen(const QRect& area, const QList<ScreenArea>& screens);
+
+// The top-left corner that moves `frame` the least while bringing it whole into `area`; a frame
+// larger than the area keeps its top-left corner in it.
+QPoint FitInto(const QRect& frame, const QRect& area);
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+// Window positions under a real window manager (openbox on a virtual display): the stored
+// position is the frame's, it comes back unchanged run after run, a move by the manager is what
+// the close writes, and a position off every screen is brought back onto one.
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+#include <climits>
+
+#include "PanelFixture.h"
+
+using namespace platform;
+using panel_testing::PanelFixture;
+
+namespace {
+
+// What an X client program prints, or "" when it fails.
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+int Field(const QString& text, const QString& label) {
+    const auto match = QRegularExpression(label + R"(:\s*(-?\d+))").match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : INT_MIN;
+}
+
+// The window's frame on the screen as the X server and the manager see it, not as Qt reports
+// it: the client's absolute rectangle widened by the frame extents the manager announces.
+// Empty while the manager has not framed the window yet.
+QRect FrameOnScreen(const QWidget* window) {
+    QCoreApplication::processEvents();  // sends what Qt still holds for the X server
+    const QString id = QString::number(window->winId());
+    const QString extents = Run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"});
+    const auto match = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))").match(extents);
+    if (!match.hasMatch()) return {};
+    const QString info = Run("xwininfo", {"-id", id});
+    if (!info.contains("IsViewable")) return {};
+    const QRect client(Field(info, "Absolute upper-left X"), Field(info, "Absolute upper-left Y"),
+                       Field(info, "Width"), Field(info, "Height"));
+    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
+                           match.captured(2).toInt(), match.captured(4).toInt());
+}
+
+// Waits until the manager has framed the window and left it in place.
+QRect SettledFrame(const QWidget* window) {
+    QRect last;
+    int same = 0;
+    for (int round = 0; round < 100 && same < 3; ++round) {
+        QTest::qWait(30);
+        const QRect now = FrameOnScreen(window);
+        same = (!now.isEmpty() && now == last) ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+void StorePositions(QPoint main, QPoint setup) {
+    PanelFixture::Store(settings::kForm1Left, QString::number(main.x()));
+    PanelFixture::Store(settings::kForm1Top, QString::number(main.y()));
+    PanelFixture::Store(settings::kForm2Left, QString::number(setup.x()));
+    PanelFixture::Store(settings::kForm2Top, QString::number(setup.y()));
+}
+
+// Asks the manager to move the window's frame, as another program (a pager, a script) would.
+void MoveFrame(const QWidget* window, QPoint topLeft) {
+    QVERIFY(QProcess::execute("wmctrl",
+                              {"-i", "-r", QString::number(window->winId()), "-e",
+                               QString("0,%1,%2,-1,-1").arg(topLeft.x()).arg(topLeft.y())}) == 0);
+}
+
+QPoint StoredPosition(const settings::NumberValue& left, const settings::NumberValue& top) {
+    return {PanelFixture::Stored(left).toInt(), PanelFixture::Stored(top).toInt()};
+}
+
+}  // namespace
+
+class WindowPositionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QGuiApplication::platformName() == "xcb", "runs on an X display with a manager");
+    }
+
+    // Placed at the stored positions and closed unmoved, run after run: nothing drifts, and the
+    // frames stand exactly where stored, the setup window also when shown a second time.
+    void positionsSurviveRestarts() {
+        {
+            PanelFixture panel;
+            StorePositions({120, 80}, {400, 300});
+        }
+        for (int run = 0; run < 3; ++run) {
+            PanelFixture panel(PanelFixture::KeepStore);
+            panel.Start();
+            QCOMPARE(SettledFrame(Quarnel).topLeft(), QPoint(120, 80));
+            for (int showing = 0; showing < 2; ++showing) {
+                Quarnel->Setup1->Click();
+                QCOMPARE(SettledFrame(Quarnel2).topLeft(), QPoint(400, 300));
+                Quarnel2->close();  // its close box is what stores its position
+                QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top),
+                         QPoint(400, 300));
+            }
+            QCOMPARE(QPoint(Quarnel->Left(), Quarnel->Top()), QPoint(120, 80));
+            panel.CloseMain();
+            QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), QPoint(120, 80));
+        }
+    }
+
+    // The manager moves the frames (as a drag by the title bar does); the closes write where
+    // the frames went. Minimising afterwards changes nothing of that.
+    void movedByManager_data() {
+        QTest::addColumn<bool>("minimiseFirst");
+        QTest::newRow("normal") << false;
+        QTest::newRow("minimised") << true;
+    }
+    void movedByManager() {
+        QFETCH(bool, minimiseFirst);
+        PanelFixture panel;
+        StorePositions({120, 80}, {400, 300});
+        panel.Start();
+        Quarnel->Setup1->Click();
+        SettledFrame(Quarnel);
+        SettledFrame(Quarnel2);
+        MoveFrame(Quarnel, {333, 222});
+        MoveFrame(Quarnel2, {600, 500});
+        QCOMPARE(SettledFrame(Quarnel).topLeft(), QPoint(333, 222));
+        QCOMPARE(SettledFrame(Quarnel2).topLeft(), QPoint(600, 500));
+        Quarnel2->close();
+        QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top), QPoint(600, 500));
+        if (minimiseFirst) {
+            Quarnel->showMinimized();
+            QTRY_VERIFY(FrameOnScreen(Quarnel).isEmpty());  // unmapped by the manager
+        }
+        panel.CloseMain();
+        QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), QPoint(333, 222));
+    }
+
+    // Setting a shown window's position moves its frame there, and reads back as set.
+    void settingMovesTheFrame() {
+        PanelFixture panel;
+        panel.Start();
+        Quarnel->Setup1->Click();
+        SettledFrame(Quarnel);
+        SettledFrame(Quarnel2);
+        for (TForm* form : {static_cast<TForm*>(Quarnel), static_cast<TForm*>(Quarnel2)}) {
+            form->SetLeft(250);
+            form->SetTop(150);
+            QCOMPARE(SettledFrame(form).topLeft(), QPoint(250, 150));
+            QCOMPARE(QPoint(form->Left(), form->Top()), QPoint(250, 150));
+        }
+    }
+
+    // Positions off every screen (a monitor gone, a hand-edited file) come up whole on the
+    // screen, moved no further than needed.
+    void offScreenComesBack() {
+        PanelFixture panel;
+        StorePositions({-30000, 99999}, {5000, -5000});
+        panel.Start();
+        Quarnel->Setup1->Click();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect main = SettledFrame(Quarnel);
+        const QRect setup = SettledFrame(Quarnel2);
+        QVERIFY2(screen.contains(main), qPrintable(QDebug::toString(main)));
+        QVERIFY2(screen.contains(setup), qPrintable(QDebug::toString(setup)));
+        QCOMPARE(main.left(), screen.left());
+        QCOMPARE(main.bottom(), screen.bottom());
+        QCOMPARE(setup.right(), screen.right());
+        QCOMPARE(setup.top(), screen.top());
+        QCOMPARE(QPoint(Quarnel->Left(), Quarnel->Top()), main.topLeft());
+        panel.CloseMain();
+        QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), main.topLeft());
+    }
+};
+
+QTEST_MAIN(WindowPositionsTest)
+#include "tst_window_positions.moc"
