@@ -61,6 +61,7 @@ void TApplication::Run() {
 }
 
 void TApplication::MainFormClosed() {
+    ended_ = true;
     if (running_) QCoreApplication::exit(0);
 }
 
@@ -83,6 +84,8 @@ void TApplication::DestroyForms() {
     std::vector<QPointer<TForm>> forms;
     forms.swap(forms_);
     mainForm_ = nullptr;
+    ended_ = false;
+    terminating_ = false;
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) delete it->data();
 }
 

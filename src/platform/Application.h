@@ -95,6 +95,8 @@ public:
 
     // Called by the main window when it has been closed: ends the event loop of Run.
     void MainFormClosed();
+    // Whether the main window has been closed (until DestroyForms).
+    bool Ended() const { return ended_; }
 
     // Ends the program as closing the main window does, for a request that nobody may be there
     // to answer a box for (a termination signal). The boxes open now close at once, and none is
@@ -115,6 +117,7 @@ private:
     bool startMinimized_ = false;
     bool running_ = false;
     bool terminating_ = false;
+    bool ended_ = false;
     bool closingToTerminate_ = false;
 };
 

@@ -23,10 +23,12 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previousActions[std::size(kSignals)];
 volatile sig_atomic_t writeSocket = -1;
+volatile sig_atomic_t requested = 0;
 
 // Async-signal-safe: one write, errno kept for the code it interrupted.
 void OnSignal(int number) {
     const int saved = errno;
+    requested = 1;
     const char byte = static_cast<char>(number);
     if (writeSocket >= 0) {
         const ssize_t written = ::write(writeSocket, &byte, 1);
@@ -71,6 +73,14 @@ TSignalClose::~TSignalClose() {
     writeSocket = -1;
     for (int socket : sockets_)
         if (socket >= 0) ::close(socket);
+#endif
+}
+
+bool TSignalClose::Requested() {
+#ifdef Q_OS_UNIX
+    return requested != 0;
+#else
+    return false;
 #endif
 }
 

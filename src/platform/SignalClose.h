@@ -24,6 +24,10 @@ public:
     TSignalClose(const TSignalClose&) = delete;
     TSignalClose& operator=(const TSignalClose&) = delete;
 
+    // True once a signal has come, set by the handler itself: known at once, also while the GUI
+    // thread works through queued input before it reaches the socket.
+    static bool Requested();
+
 private:
     void Receive();
 
