@@ -90,7 +90,8 @@ public:
     void SetStartMinimized(bool on) { startMinimized_ = on; }
 
     // Destroys every window created by CreateForm, last created first, and forgets the main
-    // window. Run does this when the event loop ends; tests use it between cases.
+    // window and that it was closed or asked to end. Run does this when the event loop ends;
+    // tests use it between cases.
     void DestroyForms();
 
     // Called by the main window when it has been closed: ends the event loop of Run.
