@@ -4,12 +4,15 @@
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "platform/Application.h"
+#include "platform/InputGate.h"
 #include "platform/SignalClose.h"
 
 int main(int argc, char* argv[]) {
     QApplication toolkit(argc, argv);
     // SIGTERM, SIGINT and SIGHUP close the main window as the user would.
     const platform::TSignalClose closeOnSignal;
+    // Input queued behind the pauses neither runs on for long nor outlasts the close.
+    const platform::TInputGate inputGate;
     try {
         platform::Application().Initialize();
         platform::Application().CreateForm(Quarnel);

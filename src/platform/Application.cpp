@@ -43,24 +43,49 @@ void TApplication::Run() {
     if (!form) return;
     // Only the main window's close ends the loop (hiding the setup window last never does).
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (startMinimized_)
-        form->ShowStartMinimized();
-    else
-        form->SetVisible(true);
-    running_ = true;
-    QApplication::exec();
-    running_ = false;
+    if (!terminating_) {
+        if (startMinimized_)
+            form->ShowStartMinimized();
+        else
+            form->SetVisible(true);
+    }
+    if (terminating_) {
+        // Asked to end during the start-up: closed as it stands, never shown.
+        form->close();
+    } else {
+        running_ = true;
+        QApplication::exec();
+        running_ = false;
+    }
     DestroyForms();
 }
 
 void TApplication::MainFormClosed() {
+    ended_ = true;
     if (running_) QCoreApplication::exit(0);
+}
+
+void TApplication::Terminate() {
+    if (closingToTerminate_) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    terminating_ = true;
+    CloseMessageBoxes();
+    if (!running_) return;
+    closingToTerminate_ = true;
+    const bool closed = mainForm_ && mainForm_->close();  // a close that succeeds ends the loop
+    closingToTerminate_ = false;
+    // No main window, or its OnClose failed (its error is out) and it stayed: end all the same.
+    if (!closed) QCoreApplication::exit(0);
 }
 
 void TApplication::DestroyForms() {
     std::vector<QPointer<TForm>> forms;
     forms.swap(forms_);
     mainForm_ = nullptr;
+    ended_ = false;
+    terminating_ = false;
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) delete it->data();
 }
 

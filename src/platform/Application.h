@@ -90,11 +90,23 @@ public:
     void SetStartMinimized(bool on) { startMinimized_ = on; }
 
     // Destroys every window created by CreateForm, last created first, and forgets the main
-    // window. Run does this when the event loop ends; tests use it between cases.
+    // window and that it was closed or asked to end. Run does this when the event loop ends;
+    // tests use it between cases.
     void DestroyForms();
 
     // Called by the main window when it has been closed: ends the event loop of Run.
     void MainFormClosed();
+    // Whether the main window has been closed (until DestroyForms).
+    bool Ended() const { return ended_; }
+
+    // Ends the program as closing the main window does, for a request that nobody may be there
+    // to answer a box for (a termination signal). The boxes open now close at once, and none is
+    // shown from then on: its text goes to standard error (or to the dialog hook). The main
+    // window is closed (its OnClose runs) at once when the event loop runs, else by Run without
+    // showing it, once the start-up under way has gone on. Asked again while that close is still
+    // running (a test's hook is answering a box), the event loop ends at once.
+    void Terminate();
+    bool Terminating() const { return terminating_; }
 
 private:
     void HandleUnknownException() noexcept;
@@ -105,6 +117,9 @@ private:
     DialogHook dialogHook_;
     bool startMinimized_ = false;
     bool running_ = false;
+    bool terminating_ = false;
+    bool ended_ = false;
+    bool closingToTerminate_ = false;
 };
 
 // The one application object.

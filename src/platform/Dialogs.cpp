@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <cstdio>
+#include <vector>
 
 #include "platform/Application.h"
 
@@ -61,6 +64,12 @@ QMessageBox::Icon Icon(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// The boxes open now, innermost last.
+std::vector<QPointer<QMessageBox>>& OpenBoxes() {
+    static std::vector<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
 }  // namespace
 
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type) {
@@ -68,10 +77,22 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type)
         hook(title, text, type);
         return;
     }
+    if (Application().Terminating()) {
+        std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
+                     text.toLocal8Bit().constData());
+        return;
+    }
     CentredMessageBox box(Icon(type), title, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    OpenBoxes().emplace_back(&box);
     box.exec();  // a nested event loop: events still arrive while the box is open
+    OpenBoxes().pop_back();
+}
+
+void CloseMessageBoxes() {
+    for (const QPointer<QMessageBox>& box : OpenBoxes())
+        if (box) box->done(QMessageBox::Ok);
 }
 
 void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn>, int) {

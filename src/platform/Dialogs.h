@@ -14,7 +14,11 @@ namespace platform {
 void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                 int helpContext);
 
-// The modal box behind MessageDlg and the error box (or the dialog hook when set).
+// The modal box behind MessageDlg and the error box (or the dialog hook when set). While the
+// application terminates, the text goes to standard error instead: nobody is there to answer.
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type);
+
+// Closes every box that ShowMessageBox has open, as OK would.
+void CloseMessageBoxes();
 
 }  // namespace platform

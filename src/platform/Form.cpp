@@ -71,6 +71,8 @@ void TForm::setVisible(bool visible) {
         Application().Dispatch([this] {
             if (OnShow) OnShow(this);
         });
+        // Asked to end while OnShow ran (from a box of its own): nothing new comes up.
+        if (Application().Terminating()) return;
         PrepareShow();
     }
     if (!visible && isVisible()) {

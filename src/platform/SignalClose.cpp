@@ -1,12 +1,9 @@
 #include "platform/SignalClose.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cstdio>
 
 #include "platform/Application.h"
-#include "platform/Form.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -26,10 +23,12 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previousActions[std::size(kSignals)];
 volatile sig_atomic_t writeSocket = -1;
+volatile sig_atomic_t requested = 0;
 
 // Async-signal-safe: one write, errno kept for the code it interrupted.
 void OnSignal(int number) {
     const int saved = errno;
+    requested = 1;
     const char byte = static_cast<char>(number);
     if (writeSocket >= 0) {
         const ssize_t written = ::write(writeSocket, &byte, 1);
@@ -38,9 +37,6 @@ void OnSignal(int number) {
     errno = saved;
 }
 #endif
-
-// While the main window is not up yet, a request to close it is tried again this often.
-constexpr int kRetryMs = 100;
 
 }  // namespace
 
@@ -80,57 +76,21 @@ TSignalClose::~TSignalClose() {
 #endif
 }
 
+bool TSignalClose::Requested() {
+#ifdef Q_OS_UNIX
+    return requested != 0;
+#else
+    return false;
+#endif
+}
+
 void TSignalClose::Receive() {
 #ifdef Q_OS_UNIX
     char bytes[16];
     while (::read(sockets_[1], bytes, sizeof bytes) > 0) {
     }
 #endif
-    if (closing_) {
-        // Asked again while the close is still under way (a test's box is open): end now.
-        QCoreApplication::exit(0);
-        return;
-    }
-    CloseMainForm();
-}
-
-void TSignalClose::CloseMainForm() {
-    TForm* const form = Application().MainForm();
-    if (!form) {
-        // No window to close (an error box of the entry sequence is open): just end.
-        QCoreApplication::exit(0);
-        return;
-    }
-    if (!form->isVisible()) {
-        // Still being created or shown: closing it now would run OnClose in the middle of
-        // OnCreate or OnShow. Run shows it and starts the event loop straight after.
-        if (!pending_) {
-            pending_ = true;
-            QTimer::singleShot(kRetryMs, this, [this] {
-                pending_ = false;
-                CloseMainForm();
-            });
-        }
-        return;
-    }
-
-    closing_ = true;
-    const TApplication::DialogHook previous = Application().GetDialogHook();
-    Application().SetDialogHook(
-        [previous](const QString& title, const QString& text, TMsgDlgType type) {
-            if (previous) {
-                previous(title, text, type);
-                return;
-            }
-            std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
-                         text.toLocal8Bit().constData());
-        });
-    const bool closed = form->close();  // runs OnClose; a close that succeeds ends the loop
-    Application().SetDialogHook(previous);
-    closing_ = false;
-    // OnClose failed (its error is out) and the window stayed: the signal ends the program all
-    // the same.
-    if (!closed) QCoreApplication::exit(0);
+    Application().Terminate();
 }
 
 }  // namespace platform

@@ -9,12 +9,10 @@ namespace platform {
 // Ends the program the normal way when it is asked to by SIGTERM, SIGINT or SIGHUP: the main
 // window is closed on the GUI thread, so its OnClose runs (the link is closed, the settings are
 // written), and the event loop ends with exit code 0. The signal handler only writes the
-// signal's number into a socket pair; a QSocketNotifier hands it to the GUI thread.
-//
-// A signal that comes before the main window is up (during its OnCreate or OnShow, while an
-// error box of theirs is open) closes it as soon as it is. Nobody may be there to answer a box
-// during a close by signal: its errors go to standard error instead (or to the dialog hook that
-// a test set), and when OnClose fails the program ends all the same.
+// signal's number into a socket pair; a QSocketNotifier hands it to the GUI thread, also inside
+// the nested loop of an open box, and TApplication::Terminate does the rest: nobody may be there
+// to answer a box, so open boxes close, no new one is shown, and a start-up still under way
+// ends in the close without showing the main window.
 //
 // Elsewhere than on Unix it does nothing. One object at a time; its destruction puts the
 // handlers back that were there before.
@@ -26,14 +24,15 @@ public:
     TSignalClose(const TSignalClose&) = delete;
     TSignalClose& operator=(const TSignalClose&) = delete;
 
+    // True once a signal has come, set by the handler itself: known at once, also while the GUI
+    // thread works through queued input before it reaches the socket.
+    static bool Requested();
+
 private:
     void Receive();
-    void CloseMainForm();
 
     int sockets_[2] = {-1, -1};
     QSocketNotifier* notifier_ = nullptr;
-    bool closing_ = false;
-    bool pending_ = false;
 };
 
 }  // namespace platform

@@ -24,6 +24,12 @@ std::string OpenFailureMessage(const OpenResult& result, const std::string& path
             return message;
         }
         case OpenError::PermissionDenied: {
+            // Joining the group helps only when the group may use the device.
+            if (!result.joiningGroupHelps) {
+                return "No permission to open " + device +
+                       "\nThe device's permissions do not allow it: a udev rule giving it to "
+                       "your group, or the administrator, can";
+            }
             const std::string group = result.group.empty() ? "dialout" : result.group;
             return "No permission to open " + device + "\nJoin its group " + group +
                    ": sudo usermod -aG " + group + " $USER, then log out and in";
@@ -158,7 +164,15 @@ std::string ComPort::DevicePath() const {
 }
 
 std::optional<LinkError> ComPort::tryOpenDevice() {
-    const std::string path = resolver_(comNumber_);
+    std::string path;
+    try {
+        path = resolver_(comNumber_);
+    } catch (const core::Exception& error) {
+        // The number names no device that can be told for sure: nothing is opened.
+        state_ = TPortState::psClosed;
+        return LinkError(error.Message(), {"port " + std::to_string(comNumber_),
+                                           LinkError::Stage::Open, OpenError::Other});
+    }
     const OpenResult result = device_->open(path);
     if (!result) {
         if (device_->isOpen()) device_->close();

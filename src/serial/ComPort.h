@@ -27,6 +27,8 @@ enum class TPortState { psClosed, psOpen };
 class ComPort : public QObject {
     Q_OBJECT
 public:
+    // The device a port number names; raises core::Exception when that cannot be told, which
+    // fails the open with its message.
     using PathResolver = std::function<std::string(std::uint16_t portNumber)>;
     using TriggerStatusHandler = std::function<void(ComPort* port, std::uint16_t handle)>;
 

@@ -2,7 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Exception.h"
+#endif
 
 namespace serial {
 
@@ -34,9 +42,14 @@ std::string DevicePathForPort(std::uint16_t n) {
     const std::string number = std::to_string(n);
     if (const auto config = ConfigFolder(); !config.empty()) {
         const auto entry = config / "Kavro Programs" / "Quarnel" / "ports" / ("com" + number);
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(entry, error))) {
-            return entry.string();
+        struct stat info {};
+        if (::lstat(entry.c_str(), &info) == 0) return entry.string();
+        // Only an entry that is surely not there lets the built-in port stand in: one that cannot
+        // be looked at (a folder the user may not search, a path too long) may well name another
+        // device, and a command must never reach a device the user did not choose.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            throw core::Exception("Cannot tell whether the port entry " + entry.string() +
+                                  " exists: " + std::strerror(errno));
         }
     }
     // Port 0 names no port; "/dev/ttyS-1" then simply does not exist.

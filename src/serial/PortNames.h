@@ -13,7 +13,8 @@ namespace serial {
 // /dev/ttyUSB0, a pseudo-terminal or the like, so any device can stand in for any port number.
 // A dangling link still counts: an unplugged adapter must read as a missing port rather than
 // quietly falling through to another device. Without an entry: /dev/ttyS<n-1>, the system's own
-// numbering of the built-in ports.
+// numbering of the built-in ports. An entry that cannot be looked at (the ports folder not
+// searchable, a path too long) raises core::Exception naming the entry and the reason.
 std::string DevicePathForPort(std::uint16_t n);
 
 }  // namespace serial

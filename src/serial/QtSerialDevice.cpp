@@ -82,9 +82,12 @@ std::string LockHolder(const std::string& device) {
     return {};
 }
 
-std::string GroupOf(const std::string& device) {
+// The device's group, and whether joining it would let the user in: the group may read and
+// write the device, and it is not root's group, which no user should join for a serial port.
+std::string GroupOf(const std::string& device, bool& joinable) {
     struct stat info {};
     if (::stat(device.c_str(), &info) != 0) return {};
+    joinable = info.st_gid != 0 && (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (const group* entry = ::getgrgid(info.st_gid)) return entry->gr_name;
     return std::to_string(info.st_gid);
 }
@@ -110,7 +113,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
         case EACCES:
         case EPERM:
             result.error = OpenError::PermissionDenied;
-            result.group = GroupOf(device);
+            result.group = GroupOf(device, result.joiningGroupHelps);
             break;
         case EBUSY:
             result.error = OpenError::Busy;

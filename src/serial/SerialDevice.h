@@ -33,6 +33,9 @@ struct OpenResult {
     std::string device;
     std::string holder;
     std::string group;
+    // For PermissionDenied: whether joining the device's group would let the user in (the group
+    // may read and write it, and it is not root's group).
+    bool joiningGroupHelps = true;
     explicit operator bool() const { return error == OpenError::None; }
 };
 

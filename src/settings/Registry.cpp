@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #endif
@@ -38,13 +39,41 @@ namespace {
 constexpr int kStaleLockMs = 3000;
 constexpr int kLockWaitMs = 4000;
 
+#ifdef QUARNEL_SETTINGS_FILE
+
+// The file the settings are read from and written to: the settings file, or the regular file
+// that a symbolic link in its place leads to (written in place, so the link stays). Nothing when
+// the name holds anything else, a FIFO, a device node, a folder, or a link to one or to nothing:
+// such a file is never opened (an open could block, or read a device) nor replaced by a write.
+std::optional<QString> StoreFile() {
+    const QString file = SettingsFilePath();
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return std::nullopt;
+        return QFileInfo(file).canonicalFilePath();
+    }
+    // Missing: the first write creates it. A dangling link is left alone.
+    if (errno == ENOENT && ::lstat(name.constData(), &info) != 0) return file;
+    return std::nullopt;
+}
+
+#endif
+
+// The store, or nothing when its file may not be touched.
 std::unique_ptr<QSettings> OpenStore() {
+#ifdef QUARNEL_SETTINGS_FILE
+    const std::optional<QString> file = StoreFile();
+    if (!file) return nullptr;
+    return std::make_unique<QSettings>(*file, QSettings::IniFormat);
+#else
     auto store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QString::fromLatin1(kOrganization),
                                              QString::fromLatin1(kApplication));
-    // Only the user's own file: no "Kavro Programs.conf" and nothing from /etc/xdg.
+    // Only the user's own store, nothing shared by every user.
     store->setFallbacksEnabled(false);
     return store;
+#endif
 }
 
 // The QSettings group of a registry key path below the application key, or nothing for any
@@ -188,6 +217,7 @@ bool FileHoldsKeys(const QString& file, const QStringList& keys) {
         return true;  // likewise
     f.close();
     const std::unique_ptr<QSettings> store = OpenStore();  // the same cached file, at the root
+    if (!store) return false;
     store->sync();  // nothing is pending after a sync that wrote: this only reads, takes no lock
     for (const QString& key : keys)
         if (!store->contains(key)) return false;
@@ -260,13 +290,14 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile created(file);
         if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) created.close();
-        if (!QFileInfo::exists(file)) return false;
+        if (!StoreFile() || !QFileInfo::exists(file)) return false;
 #endif
         // In the registry QSettings creates the application key itself; the group key appears
         // with its first value.
     } else {
         // Without creation the key must exist, that is, hold a value or a key of its own.
         const std::unique_ptr<QSettings> store = OpenStore();
+        if (!store) return false;
         const qsizetype slash = group->lastIndexOf(QLatin1Char('/'));
         if (slash >= 0) store->beginGroup(group->left(slash));
         if (!store->childGroups().contains(group->mid(slash + 1))) return false;
@@ -282,6 +313,7 @@ std::string TRegistry::ReadString(const std::string& name) {
     if (!keyOpen_ || !IsValueName(key)) return {};
 
     const std::unique_ptr<QSettings> store = OpenStore();
+    if (!store) return {};
     store->beginGroup(QString::fromStdString(group_));
     if (!store->contains(key)) return {};
     // "@Invalid()" reads as an invalid QVariant, "@ByteArray(...)" as a QByteArray, an unquoted
@@ -298,6 +330,7 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     if (!keyOpen_ || !IsValueName(key)) FailWrite(name);
 
     std::unique_ptr<QSettings> store = OpenStore();
+    if (!store) FailWrite(name);
     store->beginGroup(QString::fromStdString(group_));
     const bool existed = store->contains(key);
     const QVariant previous = store->value(key);

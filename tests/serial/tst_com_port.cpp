@@ -90,6 +90,7 @@ private slots:
     void triggerOutlivesAPortThatWillNotOpen();
     void armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen();
     void armingWithoutOpenWaitsForTheNextOpen();
+    void numberThatNamesNoCertainDeviceOpensNothing();
 };
 
 void ComPortTest::opensOnDemandOnce() {
@@ -160,42 +161,50 @@ void ComPortTest::openFailure_data() {
     QTest::addColumn<QString>("device");  // the system device behind COM3, when it is a link
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("joiningHelps");  // for a refused permission
     QTest::addColumn<QString>("message");
 
     QTest::newRow("no such port") << OpenError::NotFound << ""
                                   << ""
-                                  << ""
+                                  << "" << true
                                   << "ie_BadId - Specified comport doesn't exist\n"
                                      "No such device: COM3";
     QTest::newRow("no device behind the link") << OpenError::NotFound << "/dev/ttyUSB0"
                                                << ""
-                                               << ""
+                                               << "" << true
                                                << "ie_BadId - Specified comport doesn't exist\n"
                                                   "No such device: /dev/ttyUSB0 (named by COM3)";
     QTest::newRow("held elsewhere") << OpenError::Busy << ""
                                     << ""
-                                    << ""
-                                    << "ie_Open - device already open";
+                                    << "" << true << "ie_Open - device already open";
     QTest::newRow("held by a known program")
         << OpenError::Busy << "/dev/ttyUSB0"
         << "minicom (PID 4242)"
-        << ""
+        << "" << true
         << "ie_Open - device already open\n/dev/ttyUSB0 is held by minicom (PID 4242)";
     QTest::newRow("permission")
         << OpenError::PermissionDenied << "/dev/ttyUSB0"
         << ""
-        << "uucp"
+        << "uucp" << true
         << "No permission to open /dev/ttyUSB0\n"
            "Join its group uucp: sudo usermod -aG uucp $USER, then log out and in";
     QTest::newRow("permission, group unknown")
         << OpenError::PermissionDenied << ""
         << ""
-        << ""
+        << "" << true
         << "No permission to open COM3\n"
            "Join its group dialout: sudo usermod -aG dialout $USER, then log out and in";
+    // A group that may not use the device (or root's) is no advice: its permissions are.
+    for (const char* group : {"root", "tty"}) {
+        QTest::addRow("permission, joining %s would not help", group)
+            << OpenError::PermissionDenied << "/dev/ttyUSB0"
+            << "" << group << false
+            << "No permission to open /dev/ttyUSB0\nThe device's permissions do not allow it: a "
+               "udev rule giving it to your group, or the administrator, can";
+    }
     QTest::newRow("other") << OpenError::Other << ""
                            << ""
-                           << ""
+                           << "" << true
                            << "Cannot open the serial device COM3: Input/output error";
 }
 
@@ -204,9 +213,11 @@ void ComPortTest::openFailure() {
     QFETCH(QString, device);
     QFETCH(QString, holder);
     QFETCH(QString, group);
+    QFETCH(bool, joiningHelps);
     QFETCH(QString, message);
     Link link;
     serial::OpenResult failure;
+    failure.joiningGroupHelps = joiningHelps;
     failure.error = error;
     failure.detail = "Input/output error";
     failure.device = device.toStdString();
@@ -530,6 +541,27 @@ void ComPortTest::armingWithoutOpenWaitsForTheNextOpen() {
     link.device->setModemStatus(kAtRest);
     DeliverPending();
     QCOMPARE(link.reports, std::vector<std::uint16_t>{handle});
+}
+
+// A port number whose device cannot be told (its entry cannot be looked at) fails every open
+// with the namer's words, and nothing is opened in its place.
+void ComPortTest::numberThatNamesNoCertainDeviceOpensNothing() {
+    auto owned = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice* device = owned.get();
+    const std::string why = "Cannot tell whether the port entry /x/com3 exists: Permission denied";
+    ComPort port(std::move(owned), [&](std::uint16_t n) -> std::string {
+        if (n == 3) throw core::Exception(why);
+        return PathOf(n);
+    });
+    port.SetComNumber(3);
+    // Adding the trigger keeps its handle; arming and writing say why.
+    const std::uint16_t handle = port.AddStatusTrigger(ComPort::kStatusTrigger);
+    QCOMPARE(ErrorOf([&] { port.SetStatusTrigger(handle, kWatchedLines, true); }), why);
+    QCOMPARE(ErrorOf([&] { port.PutBlock("X", 1); }), why);
+    QCOMPARE(ErrorOf([&] { port.SetOpen(true); }), why);
+    QVERIFY(!port.Open());
+    QVERIFY(device->openAttempts().empty());
+    QVERIFY(device->writes().empty());
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)

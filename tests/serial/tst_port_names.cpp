@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "serial/PortNames.h"
+#include "tools/TestHelpers.h"
+#include "tools/WithoutCapabilities.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ private slots:
     void entryInTheConfigFolder();
     void configFolderFallsBackToHome_data();
     void configFolderFallsBackToHome();
+    void entryThatCannotBeCheckedNamesNoDevice_data();
+    void entryThatCannotBeCheckedNamesNoDevice();
 
 private:
     QByteArray savedXdg_;
@@ -104,6 +108,35 @@ void PortNamesTest::configFolderFallsBackToHome() {
     std::filesystem::create_symlink("/dev/null", com1);
 
     QCOMPARE(serial::DevicePathForPort(1), com1);
+}
+
+void PortNamesTest::entryThatCannotBeCheckedNamesNoDevice_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::newRow("ports folder the user may not search") << "unsearchable";
+    QTest::newRow("path too long") << "too long";
+}
+
+// Whether the entry exists cannot be told: the built-in port must not stand in for it.
+void PortNamesTest::entryThatCannotBeCheckedNamesNoDevice() {
+    QFETCH(QString, trouble);
+    QString config = dir_->path();
+    if (trouble == "too long") config += "/" + QString(300, QLatin1Char('x'));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString ports = config + "/" + kPortsFolder;
+    const std::string entry = (ports + "/com1").toStdString();
+    std::unique_ptr<testing::WithoutCapabilities> ordinaryUser;
+    std::string reason = "File name too long";
+    if (trouble == "unsearchable") {
+        QVERIFY(QDir().mkpath(ports));
+        QVERIFY(QFile(ports).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        ordinaryUser = std::make_unique<testing::WithoutCapabilities>(
+            std::vector{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+        reason = "Permission denied";
+    }
+    const std::string message = testing::ErrorOf([] { serial::DevicePathForPort(1); });
+    ordinaryUser.reset();
+    QFile(ports).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(message, "Cannot tell whether the port entry " + entry + " exists: " + reason);
 }
 
 QTEST_GUILESS_MAIN(PortNamesTest)

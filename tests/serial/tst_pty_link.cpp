@@ -28,45 +28,14 @@
 #include "tools/LineLevels.h"
 #include "tools/Pty.h"
 #include "tools/TestHelpers.h"
+#include "tools/WithoutCapabilities.h"
 
 using serial::ComPort;
 using serial::QtSerialDevice;
 using testing::Pty;
+using testing::WithoutCapabilities;
 
 namespace {
-
-// Takes capabilities out of this thread's effective set while it lives, so that root meets the
-// refusals an ordinary user meets (root passes TIOCEXCL and file modes). Nothing to do for an
-// ordinary user.
-class WithoutCapabilities {
-public:
-    explicit WithoutCapabilities(std::vector<int> capabilities) {
-        if (::geteuid() != 0) return;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) {
-            ok_ = false;
-            return;
-        }
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        for (const int capability : capabilities) {
-            reduced[capability / 32].effective &= ~(1u << (capability % 32));
-        }
-        ok_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-        dropped_ = ok_;
-    }
-    ~WithoutCapabilities() {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutCapabilities(const WithoutCapabilities&) = delete;
-    WithoutCapabilities& operator=(const WithoutCapabilities&) = delete;
-
-    bool ok() const { return ok_; }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool ok_ = true;
-    bool dropped_ = false;
-};
 
 // Another program holding a port the way Qt SerialPort does it: a lock file naming a live
 // process and its program.
@@ -189,7 +158,14 @@ void PtyLinkTest::secondOpenOfOneDeviceIsBusy() {
     QVERIFY(second.Open());
 }
 
-enum class Trouble { Missing, MissingBehindLink, HeldExclusively, LockedByProgram, NoPermission };
+enum class Trouble {
+    Missing,
+    MissingBehindLink,
+    HeldExclusively,
+    LockedByProgram,
+    NoPermission,
+    NoPermissionButGroupMay
+};
 Q_DECLARE_METATYPE(Trouble)
 
 // Qt SerialPort folds a held device, another program's lock and a refused permission into one
@@ -202,6 +178,7 @@ void PtyLinkTest::openFailureSaysWhatToDo_data() {
     QTest::newRow("held open exclusively") << Trouble::HeldExclusively;
     QTest::newRow("locked by another program") << Trouble::LockedByProgram;
     QTest::newRow("no permission") << Trouble::NoPermission;
+    QTest::newRow("no permission, the group may") << Trouble::NoPermissionButGroupMay;
 }
 
 void PtyLinkTest::openFailureSaysWhatToDo() {
@@ -250,8 +227,20 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
             QCOMPARE(::chmod(device.c_str(), 0), 0);
             ordinaryUser = std::make_unique<WithoutCapabilities>(
                 std::vector{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+            // Its group may not use it either, so joining that group is no advice.
+            expected = "No permission to open " + device +
+                       "\nThe device's permissions do not allow it: a udev rule giving it to "
+                       "your group, or the administrator, can";
+            break;
+        }
+        case Trouble::NoPermissionButGroupMay: {
+            // Read and write for the group (tty) only: the owner is refused, a member would not be.
+            QCOMPARE(::chmod(device.c_str(), S_IRGRP | S_IWGRP), 0);
+            ordinaryUser = std::make_unique<WithoutCapabilities>(
+                std::vector{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
             struct stat info {};
             QCOMPARE(::stat(device.c_str(), &info), 0);
+            if (info.st_gid == 0) QSKIP("the pseudo-terminal belongs to root's group here");
             const std::string group = ::getgrgid(info.st_gid)->gr_name;
             expected = "No permission to open " + device + "\nJoin its group " + group +
                        ": sudo usermod -aG " + group + " $USER, then log out and in";

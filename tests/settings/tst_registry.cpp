@@ -4,6 +4,8 @@
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +57,8 @@ class TestRegistry : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList FolderEntries() const {
-        return QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(folder_).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                       QDir::NoDotAndDotDot);
     }
     // Writes the file by hand, with a time of its own, so that QSettings reads it again.
     void WriteFile(const QByteArray& bytes) {
@@ -435,6 +438,78 @@ private slots:
         QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
         QCOMPARE(Read(kStartup, "Mode"), std::string("2"));
         QCOMPARE(Read(kPositions, "Form1.Top"), std::string("5"));
+    }
+
+    // A settings file that is not a regular file, or a link to one that is not, is never opened
+    // (a FIFO would block, a device would be read) and never replaced by a write.
+    void notARegularFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("linked");  // the settings file is a link to it
+        for (const char* kind : {"fifo", "folder", "device"}) {
+            QTest::addRow("%s", kind) << kind << false;
+            QTest::addRow("link to a %s", kind) << kind << true;
+        }
+    }
+    void notARegularFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        QFETCH(bool, linked);
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(folder_));
+        const QByteArray node = QFile::encodeName(linked ? elsewhere.filePath("node") : file_);
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(node.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QCOMPARE(mkdir(node.constData(), 0700), 0);
+        } else if (geteuid() != 0 || mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+            QSKIP("making a device node needs root");  // the null device's numbers
+        }
+        if (linked) QCOMPARE(symlink(node.constData(), QFile::encodeName(file_).constData()), 0);
+        struct stat before {};
+        QCOMPARE(stat(node.constData(), &before), 0);
+
+        alarm(20);  // an open that blocks ends the test here
+        TRegistry registry;
+        QVERIFY(!registry.OpenKey(kStartup, true));
+        QCOMPARE(registry.ReadString("Frequency"), std::string());
+        QCOMPARE(MessageOf([&] { registry.WriteString("Frequency", "7.1"); }),
+                 QString("Failed to set data for 'Frequency'"));
+        QVERIFY(!registry.OpenKey(kPositions, true));
+        QCOMPARE(MessageOf([&] { registry.WriteString("Form1.Top", "5"); }),
+                 QString("Failed to set data for 'Form1.Top'"));
+        alarm(0);
+
+        struct stat after {};
+        QCOMPARE(stat(node.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(QFileInfo(file_).isSymLink(), linked);
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+        QFile::remove(file_);
+        QDir().rmdir(file_);
+    }
+
+    // A link to a regular file is read and written through: the link stays, its target changes.
+    void linkToRegularFileIsWrittenThrough() {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("quarnel.ini");
+        QVERIFY(QDir().mkpath(folder_));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Startup]\nMode=3\n");
+        }
+        QVERIFY(QFile::link(target, file_));
+
+        QCOMPARE(Read(kStartup, "Mode"), std::string("3"));
+        Write(kStartup, "Frequency", "7.1");
+        QVERIFY(QFileInfo(file_).isSymLink());
+        QCOMPARE(QFileInfo(file_).symLinkTarget(), target);
+        QSettings stored(target, QSettings::IniFormat);
+        QCOMPARE(stored.value("Startup/Frequency"), QVariant("7.1"));
+        QCOMPARE(stored.value("Startup/Mode"), QVariant("3"));
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"quarnel.ini"});
     }
 };
 

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,13 @@ bool MakeConfig(const QString& home, const Pty& pty) {
     for (int n = 1; n <= 14; ++n)
         if (!QFile::link(SlaveOf(pty), ports + "/com" + QString::number(n))) return false;
     return true;
+}
+
+// The same with port 1's entry pointing nowhere: the start-up shows an error box.
+bool MakeConfigWithoutPort1(const QString& home, const Pty& pty) {
+    const QString ports = home + "/Kavro Programs/Quarnel/ports";
+    return MakeConfig(home, pty) && QFile::remove(ports + "/com1") &&
+           QFile::link(home + "/unplugged", ports + "/com1");
 }
 
 QByteArray Bytes(const QString& file) {
@@ -194,6 +202,57 @@ private slots:
         QCOMPARE(stored.value(SettingsKey(settings::kAtt)), QVariant("0"));
         QCOMPARE(stored.value(SettingsKey(settings::kForm1Top)), QVariant("50"));
         QVERIFY(!QFileInfo::exists(file + ".lock"));
+    }
+
+    // A signal while a start-up error box is open (port 1 missing) ends the program at once, as
+    // the close does: the box goes, nothing new comes up, the settings are written, exit code 0.
+    void signalDuringStartupBox_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalDuringStartupBox() {
+        QFETCH(int, number);
+        Pty pty;
+        QTemporaryDir home;
+        QVERIFY(pty.ok() && home.isValid());
+        QVERIFY(MakeConfigWithoutPort1(home.path(), pty));
+        const QString file = home.path() + "/Kavro Programs/Quarnel.conf";
+
+        Panel panel(home.path());
+        // Idle in FormCreate: the box's own event loop waits for OK.
+        QVERIFY(panel.WaitIdle());
+        panel.Signal(number);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+
+        QSettings stored(file, QSettings::IniFormat);
+        QCOMPARE(stored.value(SettingsKey(settings::kFrequency)), QVariant("145.312"));
+        QCOMPARE(stored.value(SettingsKey(settings::kMode)), QVariant("0"));
+        QCOMPARE(stored.value(SettingsKey(settings::kForm1Top)), QVariant("50"));
+        QCOMPARE(pty.receive(1, 100), QByteArray());  // nothing went to any port
+    }
+
+    // A settings file that is a FIFO: the start does not block on it, nothing is read from it,
+    // and the close reports that the settings cannot be written, leaving the FIFO as it is.
+    void settingsFileIsFifo() {
+        Pty pty;
+        QTemporaryDir home;
+        QVERIFY(pty.ok() && home.isValid());
+        QVERIFY(MakeConfig(home.path(), pty));
+        const QByteArray file = QFile::encodeName(home.path() + "/Kavro Programs/Quarnel.conf");
+        QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+
+        Panel panel(home.path());
+        QVERIFY2(panel.WaitUp(pty, kFirstCommand), panel.Output().constData());
+        QVERIFY(panel.WaitIdle());
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+        QVERIFY2(panel.Output().contains("Failed to set data for 'Frequency'"),
+                 panel.Output().constData());
+        struct stat info {};
+        QCOMPARE(::lstat(file.constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
     }
 
     // A settings folder the user may read but not write: the close reports the failed write,

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+class QEvent;
+class QKeyEvent;
+
+namespace platform {
+
+// Keeps input that piles up behind the pauses from outliving what the user meant. Every command
+// is followed by a pause on the GUI thread, and input that comes meanwhile waits in the queue:
+//
+// - An auto-repeated key press is dropped when a key press was delivered after it arrived: that
+//   press stands for every repeat that piled up while it waited. So of the repeats that arrive
+//   during one pause at most one is delivered, and sending stops within one pause of the key's
+//   release, as on a platform that merges the repeats of a busy program. Clicks and first
+//   presses are never dropped: each one counts.
+// - Once the program is to end (a termination signal came, or the main window has been closed),
+//   input still queued is no longer delivered, so the close comes within a pause or two.
+//
+// When an event arrived is told from its timestamp, taken to run on the GUI thread's monotonic
+// clock plus an offset: the least delay ever seen between an event's time and its delivery.
+// An application-wide event filter; one object at a time, made after the application object.
+class TInputGate : public QObject {
+    Q_OBJECT
+public:
+    TInputGate();
+    ~TInputGate() override;
+    TInputGate(const TInputGate&) = delete;
+    TInputGate& operator=(const TInputGate&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool MergedRepeat(const QKeyEvent& key);
+
+    // The decision on the last key press: Qt hands one press to the window, then to the widget
+    // and its parents, and it must be judged once.
+    const QEvent* judged_ = nullptr;
+    std::uint32_t judgedStamp_ = 0;
+    bool judgedMerged_ = false;
+
+    bool offsetKnown_ = false;
+    std::uint32_t offset_ = 0;  // local clock minus the events' clock, in ms
+    bool pressDelivered_ = false;
+    std::uint32_t lastPressDelivery_ = 0;  // local ms
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+// Input that comes while the panel pauses after a command, on the real widgets with real 100 ms
+// pauses: a thread plays the user, posting input with its own timestamps as the window system
+// would queue it while the GUI thread sleeps.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "PanelFixture.h"
+#include "platform/InputGate.h"
+
+using panel_testing::PanelFixture;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Milliseconds on the clock that the input's timestamps use.
+ulong Stamp() {
+    return ulong(std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+// The panel with its input gate, pausing for real and noting when each pause began, that is,
+// when each command went out.
+struct PausingPanel : PanelFixture {
+    PausingPanel() {
+        Start();
+        ClearRecords();
+        sent.clear();  // the start's own command
+    }
+    std::vector<Clock::time_point> sent;
+    core::ScopedSleepOverride realPause{[this](unsigned ms) {
+        sent.push_back(Clock::now());
+        std::this_thread::sleep_for(milliseconds(ms));
+    }};
+    platform::TInputGate gate;
+
+    // Runs the user on a thread of its own while the GUI thread handles what comes, and then
+    // until nothing more is sent for a second.
+    void Play(const std::function<void()>& user) {
+        std::atomic<bool> done = false;
+        std::thread thread([&] {
+            user();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        thread.join();
+        for (std::size_t count = sent.size() + 1; count != sent.size();) {
+            count = sent.size();
+            QTest::qWait(1000);
+        }
+    }
+};
+
+void PostKey(QWidget* to, QEvent::Type type, bool autoRepeat) {
+    auto* key = new QKeyEvent(type, Qt::Key_Right, Qt::NoModifier, QString(), autoRepeat);
+    key->setTimestamp(Stamp());
+    QCoreApplication::postEvent(to, key);
+}
+
+void PostClick(QWidget* on) {
+    const QPointF centre = QRectF(on->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        auto* mouse = new QMouseEvent(
+            type, centre, on->mapToGlobal(centre), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        mouse->setTimestamp(Stamp());
+        QCoreApplication::postEvent(on, mouse);
+    }
+}
+
+}  // namespace
+
+class PanelInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A key held on the track bar for two seconds, repeating every 30 ms: the repeats that come
+    // during one pause give one command, and the sending ends within a pause of the release.
+    void heldKeyStopsWithinAPauseOfItsRelease() {
+        PausingPanel panel;
+        Clock::time_point released;
+        panel.Play([&] {
+            const auto end = Clock::now() + milliseconds(2000);
+            for (bool first = true; Clock::now() < end; first = false) {
+                PostKey(Quarnel->TrackBar1, QEvent::KeyPress, !first);
+                std::this_thread::sleep_for(milliseconds(30));
+            }
+            PostKey(Quarnel->TrackBar1, QEvent::KeyRelease, false);
+            released = Clock::now();
+        });
+        QVERIFY(panel.sent.size() >= 5);
+        QVERIFY2(panel.sent.size() <= 2000 / 100 + 2,
+                 qPrintable(QString::number(panel.sent.size())));
+        const auto after = panel.sent.back() - released;
+        QVERIFY2(after <= milliseconds(150),
+                 qPrintable(QString("%1 ms").arg(
+                     std::chrono::duration_cast<milliseconds>(after).count())));
+        QCOMPARE(panel.Writes().size(), panel.sent.size());
+    }
+
+    // Clicks and first key presses are never merged, however fast they come.
+    void everyClickAndPressCounts() {
+        PausingPanel panel;
+        panel.Play([] {
+            for (int i = 0; i < 10; ++i) {
+                PostClick(Quarnel->Button8);
+                PostKey(Quarnel->TrackBar1, QEvent::KeyPress, false);
+                PostKey(Quarnel->TrackBar1, QEvent::KeyRelease, false);
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+        });
+        QCOMPARE(panel.sent.size(), std::size_t{20});
+    }
+
+    // Once the main window is closed, the input still queued is not delivered.
+    void nothingAfterTheClose() {
+        PausingPanel panel;
+        panel.Play([] {
+            for (int i = 0; i < 30; ++i) PostClick(Quarnel->Button8);
+            QMetaObject::invokeMethod(
+                Quarnel, [] { Quarnel->close(); }, Qt::QueuedConnection);
+            for (int i = 0; i < 30; ++i) PostClick(Quarnel->Button8);
+        });
+        QCOMPARE(panel.sent.size(), std::size_t{30});
+    }
+};
+
+QTEST_MAIN(PanelInputTest)
+#include "tst_panel_input.moc"
