@@ -52,7 +52,7 @@ inline constexpr NumberValue kForm2Left{kFormPositions, "Form2.Left", 50};
 
 // The names of every stored value, key by key, in the order the panel writes them.
 inline constexpr std::array<const char*, 10> kStartupNames{
-    kFrequency.name, kMode.name,     kFilter.name,   kAgc.name,     kNb.name,
+    kFrequency.name, kMode.name,       kFilter.name,   kAgc.name,     kNb.name,
     kAtt.name,       kVolumeStep.name, kFreqStep.name, kComPort.name, kClickTune.name};
 inline constexpr std::array<const char*, 4> kFormPositionNames{kForm1Top.name, kForm1Left.name,
                                                                kForm2Top.name, kForm2Left.name};
