@@ -1,7 +1,6 @@
 // The main window as its definition lays it out: frame, controls at their pixel rectangles, menu,
 // tab order and the wiring of every event to its handler.
-#include <QIcon>
-
+#include "ProgramIcon.h"
 #include "Quarnel_1.h"
 #include "platform/Application.h"
 #include "serial/PortNames.h"
@@ -19,7 +18,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     SetClientSize(470, 201);
     SetLeft(5);
     SetTop(180);
-    setWindowIcon(QIcon(":/quarnel.svg"));
+    setWindowIcon(ProgramIcon());
 
     if (!device) device = std::make_unique<serial::QtSerialDevice>();
     ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);

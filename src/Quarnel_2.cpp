@@ -1,7 +1,6 @@
 #include "Quarnel_2.h"
 
-#include <QIcon>
-
+#include "ProgramIcon.h"
 #include "Quarnel_1.h"
 #include "SettingsBlock.h"
 #include "core/Conversions.h"
@@ -20,7 +19,7 @@ TQuarnel2::TQuarnel2() {
     SetClientSize(231, 191);
     SetLeft(205);
     SetTop(501);
-    setWindowIcon(QIcon(":/quarnel.svg"));
+    setWindowIcon(ProgramIcon());
 
     QWidget* client = Client();
     client->setFont(TForm::DefinitionFont(true));

@@ -4,7 +4,7 @@
 // Built a second time as quarnel_floor_parts, which links Qt SerialPort too and adds what the
 // panel does on top of the floor, each part on request, to tell what each one costs:
 //   quarnel_floor_parts [icon] [font] [serial] [settings] [setup]
-//     icon      the window icon from the panel's SVG
+//     icon      the panel's window icon (its PNGs)
 //     font      the panel's font on the controls (Liberation Sans, bold, 11 pixels)
 //     serial    port 1 opened as the panel opens it ($XDG_CONFIG_HOME/.../ports/com1)
 //     settings  five reads of the settings file, one per settings block of the start-up
@@ -16,10 +16,11 @@
 #ifdef QUARNEL_FLOOR_PARTS
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QListWidget>
 #include <QSerialPort>
 #include <QSettings>
+
+#include "ProgramIcon.h"
 #endif
 
 int main(int argc, char* argv[]) {
@@ -28,7 +29,7 @@ int main(int argc, char* argv[]) {
     floor_window::Build(window);
 #ifdef QUARNEL_FLOOR_PARTS
     const QStringList parts = QApplication::arguments().mid(1);
-    if (parts.contains("icon")) window.setWindowIcon(QIcon(":/quarnel.svg"));
+    if (parts.contains("icon")) window.setWindowIcon(ProgramIcon());
     if (parts.contains("font")) {
         QFont font;
         font.setFamilies({"Liberation Sans", "Arial", "Helvetica", "sans-serif"});
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
     if (parts.contains("setup")) {
         auto* client = new QWidget(&setup);
         setup.setCentralWidget(client);
-        if (parts.contains("icon")) setup.setWindowIcon(window.windowIcon());
+        if (parts.contains("icon")) setup.setWindowIcon(ProgramIcon());
         const QStringList lists[] = {
             {"2", "4", "8", "16", "32"},
             {"1", "5", "10", "20", "50", "100"},

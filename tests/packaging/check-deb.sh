@@ -29,7 +29,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 names=" $(sed -E 's/\([^)]*\)//g; s/[|,]/ /g; s/ +/ /g' <<<"$depends") "
-for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6 \
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
               fonts-liberation2; do
     [[ "$names" == *" $needed "* ]] || fail "Depends lacks $needed"
 done
@@ -42,6 +42,13 @@ done
 expected="./usr/bin/quarnel -rwxr-xr-x root/root
 ./usr/bin/quarnel-monitor -rwxr-xr-x root/root
 ./usr/share/applications/$id.desktop -rw-r--r-- root/root
+./usr/share/icons/hicolor/128x128/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/16x16/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/24x24/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/256x256/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/32x32/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/48x48/apps/$id.png -rw-r--r-- root/root
+./usr/share/icons/hicolor/64x64/apps/$id.png -rw-r--r-- root/root
 ./usr/share/icons/hicolor/scalable/apps/$id.svg -rw-r--r-- root/root
 ./usr/share/man/man1/quarnel-monitor.1.gz -rw-r--r-- root/root
 ./usr/share/man/man1/quarnel.1.gz -rw-r--r-- root/root
@@ -66,6 +73,10 @@ exec_line=$(grep '^Exec=' "$desktop")
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not launch $id.desktop"
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "the icon is no SVG"
+for png in "$root"/usr/share/icons/hicolor/*x*/apps/$id.png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    file "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "$png is no $size PNG"
+done
 for page in quarnel quarnel-monitor; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.TH ' || fail "$page.1.gz is no man page"
 done
