@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -241,25 +242,32 @@ private:
     std::thread thread_;
 };
 
-// Processor time of the panel: every thread of this program but the bench's own, summed from the
+// Processor time of the panel: every thread of this program but the bench's own, read from the
 // scheduler in nanoseconds (clock ticks are far too coarse at this level).
 struct PanelThreads {
+    using Times = std::map<pid_t, double>;  // thread, nanoseconds run
     std::vector<pid_t> bench;
 
-    double CpuMs(int* count = nullptr) const {
-        double nanoseconds = 0;
-        int threads = 0;
+    Times Read() const {
+        Times times;
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
             const pid_t tid = std::atoi(task.path().filename().c_str());
             if (std::find(bench.begin(), bench.end(), tid) != bench.end()) continue;
             std::ifstream schedstat(task.path() / "schedstat");
             double running = 0;
-            if (schedstat >> running) {
-                nanoseconds += running;
-                ++threads;
-            }
+            if (schedstat >> running) times[tid] = running;
         }
-        if (count) *count = threads;
+        return times;
+    }
+
+    // What the threads alive at `after` ran since `before`, in ms: per thread, so that one that
+    // ended meanwhile takes nothing away.
+    static double UsedMs(const Times& before, const Times& after) {
+        double nanoseconds = 0;
+        for (const auto& [tid, running] : after) {
+            const auto earlier = before.find(tid);
+            nanoseconds += running - (earlier == before.end() ? 0 : earlier->second);
+        }
         return nanoseconds / 1e6;
     }
 };
@@ -338,10 +346,12 @@ void BenchIdle(double seconds, Worker& worker, const PanelThreads& panel) {
     double used = 0, elapsed = 0;
     int threads = 0;
     worker.Run([&] {
-        const double before = panel.CpuMs();
+        const PanelThreads::Times before = panel.Read();
         const Clock::time_point started = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
-        used = panel.CpuMs(&threads) - before;
+        const PanelThreads::Times after = panel.Read();
+        used = PanelThreads::UsedMs(before, after);
+        threads = static_cast<int>(after.size());
         elapsed = Ms(started, Clock::now()) / 1000;
     });
     PrintLoad("idle", used, elapsed, threads);
@@ -362,7 +372,7 @@ void BenchPolling(double seconds, quint16 port, Worker& worker, const PanelThrea
     QTest::qWait(100);  // the connection accepted: the figure is the steady cost of polling
     double used = 0, elapsed = 0;
     worker.Run([&] {
-        const double before = panel.CpuMs();
+        const PanelThreads::Times before = panel.Read();
         const Clock::time_point started = Clock::now();
         const Clock::time_point end =
             started + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
@@ -379,7 +389,9 @@ void BenchPolling(double seconds, quint16 port, Worker& worker, const PanelThrea
             ++polls;
         }
         std::this_thread::sleep_until(end);
-        used = panel.CpuMs(&threads) - before;
+        const PanelThreads::Times after = panel.Read();
+        used = PanelThreads::UsedMs(before, after);
+        threads = static_cast<int>(after.size());
         elapsed = Ms(started, Clock::now()) / 1000;
     });
     if (!wrong.empty()) Fault(wrong);
