@@ -21,8 +21,6 @@
 // in milliseconds; the gaps of every Initialize go to standard error) and asserts nothing; exits
 // 1 when the panel did not behave (an error box, bytes other than the expected).
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,19 +33,17 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
+#include "WireTap.h"
 #include "core/Sleep.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
@@ -60,8 +56,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Milliseconds = std::chrono::duration<double, std::milli>;
+using bench::Arrival;
+using bench::Clock;
+using bench::Joined;
+using bench::Ms;
+using bench::PrintStats;
+using bench::Summarise;
+using bench::WireTap;
 
 using testing::kAtRest;
 using testing::kCtsDropped;
@@ -69,74 +70,6 @@ using testing::SettingsKey;
 
 // What Set sends for the stored 145.300 MHz, USB, 3 KHz; set once the panel has started.
 QByteArray frequencyCommand;
-
-double Ms(Clock::time_point from, Clock::time_point to) {
-    return Milliseconds(to - from).count();
-}
-
-struct Arrival {
-    Clock::time_point at;
-    QByteArray bytes;
-};
-
-// The receiver's side of a pty, read on a thread of its own so that every arrival is stamped
-// while the GUI thread sits in a handler or a pause.
-class WireTap {
-public:
-    explicit WireTap(testing::Pty& pty)
-        : thread_([this, &pty] {
-              while (!stop_) {
-                  QByteArray chunk = pty.receive(1);
-                  if (chunk.isEmpty()) continue;
-                  const Clock::time_point at = Clock::now();
-                  std::lock_guard lock(mutex_);
-                  received_ += chunk.size();
-                  arrivals_.push_back({at, std::move(chunk)});
-                  arrived_.notify_all();
-              }
-          }) {
-        // Woken at once when bytes arrive, where the system allows it, so that the stamps carry
-        // as little of the scheduler's delay as can be.
-        const sched_param realtime{10};
-        realtime_ = ::pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &realtime) == 0;
-    }
-    ~WireTap() {
-        stop_ = true;
-        thread_.join();
-    }
-    WireTap(const WireTap&) = delete;
-    WireTap& operator=(const WireTap&) = delete;
-
-    bool realtime() const { return realtime_; }
-
-    void clear() {
-        std::lock_guard lock(mutex_);
-        arrivals_.clear();
-        received_ = 0;
-    }
-
-    // What has come since the last clear, once `bytes` have come or a second has passed.
-    std::vector<Arrival> waitFor(qsizetype bytes) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, std::chrono::seconds(1), [&] { return received_ >= bytes; });
-        return arrivals_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<Arrival> arrivals_;
-    qsizetype received_ = 0;
-    std::atomic<bool> stop_{false};
-    bool realtime_ = false;
-    std::thread thread_;
-};
-
-QByteArray Joined(const std::vector<Arrival>& arrivals) {
-    QByteArray all;
-    for (const Arrival& arrival : arrivals) all += arrival.bytes;
-    return all;
-}
 
 // The commands in what arrived, each stamped with the arrival of its first byte. Split at CR LF,
 // not by time: a reader that was kept waiting may get two commands in one chunk.
@@ -151,33 +84,6 @@ std::vector<Arrival> Commands(const std::vector<Arrival>& arrivals) {
         }
     }
     return commands;
-}
-
-struct Stats {
-    double median = 0, worst = 0, best = 0;
-    std::size_t count = 0;
-};
-
-Stats Summarise(std::vector<double> samples) {
-    Stats stats;
-    if (samples.empty()) return stats;
-    std::sort(samples.begin(), samples.end());
-    stats.count = samples.size();
-    const std::size_t n = samples.size();
-    stats.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    stats.best = samples.front();
-    stats.worst = samples.back();
-    return stats;
-}
-
-void Print(const char* name, double value) {
-    std::printf("%s=%.3f\n", name, value);
-}
-
-void PrintStats(const std::string& prefix, const Stats& stats) {
-    Print((prefix + "_median_ms").c_str(), stats.median);
-    Print((prefix + "_best_ms").c_str(), stats.best);
-    Print((prefix + "_worst_ms").c_str(), stats.worst);
 }
 
 bool faultSeen = false;
