@@ -77,12 +77,13 @@ private:
     // Once the manager has framed the window PrepareShow placed, the real frame is checked too.
     void CheckFramedPlacement();
 
-    QWidget* client_;
     bool startMinimized_ = false;        // shown minimised at start and not restored since
     bool showPending_ = false;           // OnShow still to run when first restored
     std::optional<QPoint> hiddenFrame_;  // where the frame stood when last hidden, or was put since
     bool framedCheckPending_ = false;    // placed at show, frame not known yet
     bool broughtOnScreen_ = false;       // the position at show was off every screen
+    // Last: creating it sends this window an event, and event() reads the members above.
+    QWidget* client_;
 };
 
 }  // namespace platform
