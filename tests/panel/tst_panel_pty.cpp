@@ -87,10 +87,20 @@ private slots:
     void deviceGoneAndBack() {
         auto receiver = std::make_unique<Pty>();
         PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
-        PanelFixture::PointPortAt(1, receiver->slavePath());
+        // The port reaches the pty through a device name of the test's own, which goes when the
+        // adapter is pulled out and comes back with it. The pty's own name would not stay gone:
+        // once freed, the system hands it to the next pty opened anywhere on the machine.
+        const QString deviceName = PanelFixture::ConfigFolder() + "/receiver";
+        const auto plugIn = [&] {
+            QFile::remove(deviceName);
+            QVERIFY(QFile::link(QString::fromStdString(receiver->slavePath()), deviceName));
+        };
+        plugIn();
+        PanelFixture::PointPortAt(1, deviceName.toStdString());
         panel.Start();
         QVERIFY(Quarnel->ApdComPort1->Open());
         receiver->hangUp();
+        QVERIFY(QFile::remove(deviceName));
 
         const auto cpuMs = [] {
             rusage usage{};
@@ -110,7 +120,7 @@ private slots:
         QVERIFY(!Quarnel->ApdComPort1->Open());
 
         receiver = std::make_unique<Pty>();  // plugged in again
-        PanelFixture::PointPortAt(1, receiver->slavePath());
+        plugIn();
         panel.boxes.clear();
         QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
         QVERIFY(panel.boxes.empty());
