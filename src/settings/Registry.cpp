@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
@@ -123,13 +124,35 @@ QStringList KeysToWrite(QSettings& store) {
     return keys;
 }
 
+// A save killed while it held the lock can leave QSaveFile's new file behind as "<file>.XXXXXX"
+// (six letters): Qt gives it that name just before renaming it into place, and without O_TMPFILE
+// from the start. With the lock ours no save is under way, so such a file made since the lock's
+// last holder took it is that holder's leftover; older ones are left alone, whoever made them.
+void RemoveLeftoversOfSave(const QString& file, const QDateTime& lockTaken) {
+    const QFileInfo settingsFile(file);
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(settingsFile.fileName()) + QLatin1String("\\.[A-Za-z]{6}")));
+    const QFileInfoList entries = settingsFile.dir().entryInfoList(
+        {settingsFile.fileName() + QLatin1String(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && leftover.match(entry.fileName()).hasMatch() &&
+            entry.lastModified() >= lockTaken)
+            QFile::remove(entry.filePath());
+    }
+}
+
 // QSettings takes "<file>.lock" with QLockFile::lock(), which waits without limit. A stale lock
 // that cannot be removed (read-only folder) would hang it for ever, so the lock is taken and
-// released here first, with a limit; this also removes a stale lock left by a crashed process.
+// released here first, with a limit; this also removes a stale lock left by a crashed process,
+// and what its save left.
 bool ClearLock(const QString& file) {
-    QLockFile probe(file + QLatin1String(".lock"));
+    const QString lockFile = file + QLatin1String(".lock");
+    const QFileInfo held(lockFile);
+    const QDateTime lockTaken = held.exists() ? held.lastModified() : QDateTime();
+    QLockFile probe(lockFile);
     probe.setStaleLockTime(kStaleLockMs);
     if (!probe.tryLock(kLockWaitMs)) return false;
+    if (lockTaken.isValid()) RemoveLeftoversOfSave(file, lockTaken);
     probe.unlock();
     return true;
 }

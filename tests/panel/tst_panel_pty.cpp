@@ -7,56 +7,19 @@
 #include <thread>
 
 #include "PanelFixture.h"
+#include "core/Sleep.h"
 #include "tools/Pty.h"
 #include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
 using testing::Pty;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-struct Arrival {
-    Clock::time_point at;
-    QByteArray bytes;
-};
-
-// Reads the receiver's side on a thread of its own while the GUI thread sits in a handler,
-// until `expected` bytes have come or nothing comes for a second.
-std::vector<Arrival> ReadWhile(Pty& pty, qsizetype expected, const std::function<void()>& act) {
-    std::vector<Arrival> arrivals;
-    std::thread reader([&] {
-        qsizetype total = 0;
-        while (total < expected) {
-            QByteArray chunk = pty.receive(1);
-            if (chunk.isEmpty()) break;
-            total += chunk.size();
-            arrivals.push_back({Clock::now(), std::move(chunk)});
-        }
-    });
-    act();
-    reader.join();
-    return arrivals;
-}
-
-// Chunks that come closer together than half a pause belong to one write.
-std::vector<Arrival> Writes(const std::vector<Arrival>& arrivals) {
-    std::vector<Arrival> writes;
-    for (const Arrival& arrival : arrivals) {
-        if (!writes.empty() && arrival.at - writes.back().at < std::chrono::milliseconds(50))
-            writes.back().bytes += arrival.bytes;
-        else
-            writes.push_back(arrival);
-    }
-    return writes;
-}
-
-}  // namespace
 
 class PanelPtyTest : public QObject {
     Q_OBJECT
 private slots:
     // Initialize on a pty: twelve commands, each whole, each a pause after the one before.
+    // Checked at the panel's own pauses, each still taken for real: what the receiver has got
+    // by then. A reader's clock would also measure how late the machine lets it read.
     void initializeOnTheWire() {
         Pty receiver;
         QVERIFY(receiver.ok());
@@ -66,19 +29,30 @@ private slots:
         QVERIFY(panel.boxes.empty());
         receiver.receive(20);  // the first run's LSB command
 
-        const auto arrivals =
-            ReadWhile(receiver, 97, [] { QTest::mouseClick(Quarnel->Button2, Qt::LeftButton); });
-        const std::vector<Arrival> writes = Writes(arrivals);
-        QStringList texts;
-        for (const Arrival& write : writes) texts << QString::fromLatin1(write.bytes);
-        QCOMPARE(texts, (QStringList{"H101\r\n", "G103\r\n", "G300\r\n", "J4100\r\n", "J5100\r\n",
-                                     "J5000\r\n", "J4380\r\n", "J4500\r\n", "J4600\r\n",
-                                     "J4700\r\n", "J4070\r\n", "ME0000120050000012500\r\n"}));
-        // The pause lies between the end of one write and the next; the reader may see a
-        // command a little late, so the bound is kept below 100 ms.
-        for (std::size_t i = 1; i < writes.size(); ++i)
-            QVERIFY2(writes[i].at - writes[i - 1].at >= std::chrono::milliseconds(80),
-                     qPrintable(QString::number(i)));
+        QStringList beforeEachPause;
+        std::vector<unsigned> pauses;
+        {
+            // Only the system is waited on: a command still queued inside the port, not handed
+            // to the driver before its pause, never comes.
+            const core::ScopedSleepOverride watch([&](unsigned ms) {
+                QByteArray got;
+                while (!got.endsWith("\r\n")) {
+                    const QByteArray more = receiver.receive(1);
+                    if (more.isEmpty()) break;
+                    got += more;
+                }
+                beforeEachPause << QString::fromLatin1(got);
+                pauses.push_back(ms);
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            });
+            QTest::mouseClick(Quarnel->Button2, Qt::LeftButton);
+        }
+        QCOMPARE(beforeEachPause,
+                 (QStringList{"H101\r\n", "G103\r\n", "G300\r\n", "J4100\r\n", "J5100\r\n",
+                              "J5000\r\n", "J4380\r\n", "J4500\r\n", "J4600\r\n", "J4700\r\n",
+                              "J4070\r\n", "ME0000120050000012500\r\n"}));
+        QCOMPARE(pauses, std::vector<unsigned>(12, 100));
+        QCOMPARE(receiver.receive(1, 200), QByteArray());  // nothing after the last pause
     }
 
     // The receiver's side hung up under the open link (an adapter pulled out): nothing spins
@@ -87,10 +61,20 @@ private slots:
     void deviceGoneAndBack() {
         auto receiver = std::make_unique<Pty>();
         PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
-        PanelFixture::PointPortAt(1, receiver->slavePath());
+        // The port reaches the pty through a device name of the test's own, which goes when the
+        // adapter is pulled out and comes back with it. The pty's own name would not stay gone:
+        // once freed, the system hands it to the next pty opened anywhere on the machine.
+        const QString deviceName = PanelFixture::ConfigFolder() + "/receiver";
+        const auto plugIn = [&] {
+            QFile::remove(deviceName);
+            QVERIFY(QFile::link(QString::fromStdString(receiver->slavePath()), deviceName));
+        };
+        plugIn();
+        PanelFixture::PointPortAt(1, deviceName.toStdString());
         panel.Start();
         QVERIFY(Quarnel->ApdComPort1->Open());
         receiver->hangUp();
+        QVERIFY(QFile::remove(deviceName));
 
         const auto cpuMs = [] {
             rusage usage{};
@@ -110,7 +94,7 @@ private slots:
         QVERIFY(!Quarnel->ApdComPort1->Open());
 
         receiver = std::make_unique<Pty>();  // plugged in again
-        PanelFixture::PointPortAt(1, receiver->slavePath());
+        plugIn();
         panel.boxes.clear();
         QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
         QVERIFY(panel.boxes.empty());

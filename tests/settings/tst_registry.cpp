@@ -69,12 +69,15 @@ class TestRegistry : public QObject {
         const QDateTime time = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
         QVERIFY(f.setFileTime(time.addSecs(++handWrites_), QFileDevice::FileModificationTime));
     }
-    // A lock file left behind by a process that took the lock and died.
-    void LeaveLockOfDeadProcess() {
+    // A lock file left behind by a process that took the lock and died, with `leftover` made
+    // while it held the lock, as a save cut short would leave its new file.
+    void LeaveLockOfDeadProcess(const QString& leftover = {}) {
         const pid_t child = fork();
         if (child == 0) {
             QLockFile lock(file_ + ".lock");
-            _exit(lock.lock() ? 0 : 1);  // ends without unlocking
+            const bool locked = lock.lock();
+            const bool left = leftover.isEmpty() || QFile::copy(file_, leftover);
+            _exit(locked && left ? 0 : 1);  // ends without unlocking
         }
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
@@ -414,6 +417,22 @@ private slots:
         Write(kStartup, "Frequency", "7.2");
         QCOMPARE(Read(kStartup, "Frequency"), std::string("7.2"));
         QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
+    // A save killed just before its new file took the settings file's place leaves that file
+    // under a name of its own: the next save removes it, and leaves older files of such names.
+    void leftoverOfKilledSaveIsRemoved() {
+        Write(kStartup, "Frequency", "7.1");
+        QVERIFY(QFile::copy(file_, file_ + ".backup"));
+        QFile older(file_ + ".backup");
+        QVERIFY(older.open(QIODevice::ReadWrite));
+        QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        older.close();
+        LeaveLockOfDeadProcess(file_ + ".xKqWzb");
+        Write(kStartup, "Frequency", "7.2");
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.2"));
+        QCOMPARE(FolderEntries(), (QStringList{"Quarnel.conf", "Quarnel.conf.backup"}));
     }
 
     // A lock file without a readable owner (cut short by a crash) delays a write by seconds.
