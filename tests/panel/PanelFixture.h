@@ -147,4 +147,12 @@ private:
     std::optional<core::ScopedSleepOverride> sleep_;
 };
 
+// The panel started with nothing stored, then the records cleared: what follows is the test's.
+struct StartedPanel : PanelFixture {
+    StartedPanel() {
+        Start();
+        ClearRecords();
+    }
+};
+
 }  // namespace panel_testing

@@ -7,15 +7,9 @@
 #include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
+using panel_testing::StartedPanel;
 
 namespace {
-
-struct StartedPanel : PanelFixture {
-    StartedPanel() {
-        Start();
-        ClearRecords();
-    }
-};
 
 // A turn of the wheel over the entry box, in eighths of a degree (one notch is 120).
 void Wheel(QWidget* widget, int eighths) {

@@ -10,16 +10,9 @@
 
 using namespace platform;
 using panel_testing::PanelFixture;
+using panel_testing::StartedPanel;
 
 namespace {
-
-// The panel started with nothing stored, then the records cleared: what follows is the test's.
-struct StartedPanel : PanelFixture {
-    StartedPanel() {
-        Start();
-        ClearRecords();
-    }
-};
 
 QPushButton* StepButton(const QString& caption) {
     for (TButton* button : {Quarnel->Button6, Quarnel->Button7, Quarnel->Button8, Quarnel->Button9})
