@@ -6,7 +6,6 @@
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"
 
-using panel_testing::PanelFixture;
 using panel_testing::StartedPanel;
 
 namespace {
