@@ -3,6 +3,8 @@
 // would queue it while the GUI thread sleeps.
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -40,13 +42,18 @@ struct PausingPanel : PanelFixture {
     // Runs the user on a thread of its own while the GUI thread handles what comes, and then
     // until nothing more is sent for a second.
     void Play(const std::function<void()>& user) {
+        // The default devices every event names are made here, on the GUI thread, which owns
+        // them; and the user's thread is a QThread, whose state Qt cleans up when it ends.
+        QPointingDevice::primaryPointingDevice();
+        QInputDevice::primaryKeyboard();
         std::atomic<bool> done = false;
-        std::thread thread([&] {
+        std::unique_ptr<QThread> thread(QThread::create([&] {
             user();
             done = true;
-        });
+        }));
+        thread->start();
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
-        thread.join();
+        thread->wait();
         for (std::size_t count = sent.size() + 1; count != sent.size();) {
             count = sent.size();
             QTest::qWait(1000);
