@@ -33,6 +33,7 @@ public:
     int refusals = 0;
     bool scheduled = false;
     bool closing = false;
+    bool heldForOutput = false;  // serving waits until the client reads its answers
 };
 
 RemoteServer::RemoteServer(Executor executor, Gate gate, QObject* parent)
@@ -84,7 +85,11 @@ void RemoteServer::accept() {
         auto* client = new Client(socket, this);
         clients_.push_back(client);
         connect(socket, &QTcpSocket::readyRead, client, [this, client] { schedule(client); });
-        connect(socket, &QTcpSocket::bytesWritten, client, [this, client] { schedule(client); });
+        connect(socket, &QTcpSocket::bytesWritten, client, [this, client] {
+            if (!client->heldForOutput) return;  // every other answer schedules the next line
+            client->heldForOutput = false;
+            schedule(client);
+        });
         connect(socket, &QTcpSocket::disconnected, client, [this, client] { drop(client); });
         if (socket->bytesAvailable() > 0) schedule(client);
     }
@@ -111,7 +116,10 @@ void RemoteServer::drop(Client* client) {
 void RemoteServer::serve(Client* client) {
     QTcpSocket* socket = client->socket;
     if (client->closing || socket->state() != QAbstractSocket::ConnectedState) return;
-    if (socket->bytesToWrite() > kMaxUnread) return;  // bytesWritten schedules again
+    if (socket->bytesToWrite() > kMaxUnread) {
+        client->heldForOutput = true;  // bytesWritten schedules again
+        return;
+    }
     if (gate_ && !gate_()) {
         schedule(client, kGateRetryMs);
         return;
