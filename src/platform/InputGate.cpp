@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWindow>
 #include <chrono>
 
 #include "platform/Application.h"
@@ -39,6 +40,24 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
+// The input a window takes from the window system that may wait for a later turn: what a user
+// does with the mouse and the keys, in order. (A shortcut's override is asked for at once, and
+// must be answered at once.)
+bool MayWait(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TInputGate::TInputGate() {
@@ -51,11 +70,55 @@ TInputGate::~TInputGate() {
 
 bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
     if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
-    if (TSignalClose::Requested() || Application().Terminating() || Application().Ended())
+    if (Ending()) {
+        waiting_.clear();
         return true;
+    }
+    // Straight from the window system (what this gate hands on later is sent, not spontaneous).
+    if (watched->isWindowType() && event->spontaneous() && MayWait(event->type())) {
+        if (deliveredThisTurn_ || !waiting_.empty()) {
+            waiting_.push_back(
+                {static_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone())});
+            return true;
+        }
+        NoteDelivery();
+    }
     if (event->type() == QEvent::KeyPress && MergedRepeat(*static_cast<QKeyEvent*>(event)))
         return true;
     return QObject::eventFilter(watched, event);
+}
+
+bool TInputGate::Ending() const {
+    return TSignalClose::Requested() || Application().Terminating() || Application().Ended();
+}
+
+// A window's input was delivered in this turn: the turn's end is marked by a call queued behind
+// everything the event loop holds now.
+void TInputGate::NoteDelivery() {
+    deliveredThisTurn_ = true;
+    if (turnPosted_) return;
+    turnPosted_ = true;
+    QMetaObject::invokeMethod(this, &TInputGate::NextTurn, Qt::QueuedConnection);
+}
+
+void TInputGate::NextTurn() {
+    turnPosted_ = false;
+    deliveredThisTurn_ = false;
+    while (!waiting_.empty()) {
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (Ending()) {
+            waiting_.clear();
+            return;
+        }
+        // Input for a window closed meanwhile acts no more. (A window a modal box shuts out
+        // refuses the input itself, as it does the window system's.)
+        if (!next.window || !next.window->isVisible()) continue;
+        // Noted first: a handler's own event loop (a modal box) takes the next turns.
+        NoteDelivery();
+        QCoreApplication::sendEvent(next.window, next.event.get());
+        return;
+    }
 }
 
 bool TInputGate::MergedRepeat(const QKeyEvent& key) {

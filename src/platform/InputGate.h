@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 class QEvent;
 class QKeyEvent;
+class QWindow;
 
 namespace platform {
 
@@ -18,6 +22,13 @@ namespace platform {
 //   presses are never dropped: each one counts.
 // - Once the program is to end (a termination signal came, or the main window has been closed),
 //   input still queued is no longer delivered, so the close comes within a pause or two.
+// - The window system hands over its input in batches, the whole batch before anything else, so
+//   a close request from the window manager behind a long run of clicks would wait for every
+//   click's command and pause. So of the input a window gets in one batch only the first is
+//   delivered at once; the rest waits here, in order, and is delivered one event per turn of
+//   the event loop, which lets a close (and painting, timers, the port) come between. Input that
+//   comes while some waits joins the end. Input that waits for a window no longer shown is
+//   dropped; a window a modal box shuts out refuses it as it does the window system's.
 //
 // When an event arrived is told from its timestamp, taken to run on the GUI thread's monotonic
 // clock plus an offset: the least delay ever seen between an event's time and its delivery.
@@ -34,7 +45,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Waiting {
+        QPointer<QWindow> window;
+        std::unique_ptr<QEvent> event;
+    };
+
+    bool Ending() const;
     bool MergedRepeat(const QKeyEvent& key);
+    void NoteDelivery();
+    void NextTurn();
+
+    std::deque<Waiting> waiting_;
+    bool deliveredThisTurn_ = false;
+    bool turnPosted_ = false;
 
     // The decision on the last key press: Qt hands one press to the window, then to the widget
     // and its parents, and it must be judged once.

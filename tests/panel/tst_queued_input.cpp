@@ -1,0 +1,155 @@
+// Input queued by the X server itself while the panel is busy, on a virtual display with openbox:
+// real clicks and keys (xdotool, through the XTEST extension) and the manager's close request.
+// A close behind a long run of clicks must not wait for every click's command and pause; each
+// click still counts when no close comes; a held key's repeats are merged.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QtTest>
+#include <chrono>
+#include <thread>
+
+#include "PanelFixture.h"
+#include "platform/InputGate.h"
+
+using panel_testing::PanelFixture;
+using std::chrono::milliseconds;
+
+namespace {
+
+// The panel with its input gate, pausing for real and counting the commands.
+struct PausingPanel : PanelFixture {
+    PausingPanel() {
+        Start();
+        ClearRecords();
+        commands = 0;  // the start's own command
+    }
+    // Shown, framed by the manager, and taking the input.
+    static bool Ready() {
+        Quarnel->activateWindow();
+        return QTest::qWaitForWindowActive(Quarnel);
+    }
+    std::size_t commands = 0;
+    core::ScopedSleepOverride realPause{[this](unsigned ms) {
+        ++commands;
+        std::this_thread::sleep_for(milliseconds(ms));
+    }};
+    platform::TInputGate gate;
+};
+
+// Runs an X client to its end while the GUI thread waits, so what it causes stays queued.
+void RunBlocking(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    QVERIFY2(process.waitForFinished(30000) && process.exitCode() == 0,
+             qPrintable(program + ": " + process.readAllStandardError()));
+}
+
+// Clicks `button` `count` times as fast as a user can, the X server queueing the clicks while
+// the GUI thread is blocked.
+void QueueClicks(const QWidget* button, int count) {
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    RunBlocking("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                            "click", "--repeat", QString::number(count), "--delay", "2", "1"});
+}
+
+// Clicks at a point on the screen while the GUI thread goes on handling what comes.
+void ClickAt(QPoint point) {
+    QProcess click;
+    click.start("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()),
+                            "click", "1"});
+    QTRY_COMPARE(click.state(), QProcess::NotRunning);
+    QCOMPARE(click.exitCode(), 0);
+}
+
+// Asks the manager to close the main window, as its close box does, and gives the manager the
+// time to pass the request on while the GUI thread is still blocked.
+void QueueClose() {
+    RunBlocking("wmctrl", {"-i", "-c", QString::number(Quarnel->winId())});
+    std::this_thread::sleep_for(milliseconds(300));
+}
+
+}  // namespace
+
+class QueuedInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QApplication::platformName() == "xcb", "runs on an X display with a manager");
+    }
+
+    // 200 clicks on ">" are queued, then the close: the window closes after a command or two
+    // (well within a second of pauses), and the clicks behind the close send nothing.
+    void closeBehindQueuedClicks() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        QueueClicks(Quarnel->Button8, 200);
+        QueueClose();
+        QTRY_VERIFY_WITH_TIMEOUT(platform::Application().Ended(), 60000);
+        QVERIFY2(panel.commands <= 1000 / 100,
+                 qPrintable(QString("%1 commands before the close").arg(panel.commands)));
+        QVERIFY(PanelFixture::Stored(settings::kForm1Left) != "<none>");  // the close's writing
+        // Nothing more comes after the close.
+        const std::size_t atClose = panel.commands;
+        QTest::qWait(500);
+        QCOMPARE(panel.commands, atClose);
+    }
+
+    // Without a close every queued click still counts.
+    void everyQueuedClickCounts() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        QueueClicks(Quarnel->Button8, 20);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.commands, std::size_t{20}, 20000);
+        QTest::qWait(500);
+        QCOMPARE(panel.commands, std::size_t{20});
+        QCOMPARE(panel.Writes().size(), std::size_t{20});
+    }
+
+    // Typing queued behind a busy GUI thread arrives whole and in order.
+    void typingArrivesInOrder() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        Quarnel->Edit1->setFocus();
+        Quarnel->Edit1->selectAll();
+        RunBlocking("xdotool", {"type", "--delay", "1", "7.0123456"});
+        QTRY_COMPARE(Quarnel->Edit1->Text(), QString("7.0123456"));
+    }
+
+    // The menu by hand: its drop-down takes the clicks that follow, and its item opens the
+    // setup window.
+    void menuByHand() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        QMenuBar* bar = Quarnel->MainMenu1->MenuBar();
+        ClickAt(bar->mapToGlobal(bar->actionGeometry(Quarnel->Menu1->Action()).center()));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        ClickAt(menu->mapToGlobal(menu->actionGeometry(Quarnel->Setup1->Action()).center()));
+        QTRY_VERIFY(Quarnel2->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Right held on the track bar for 2 s through the X server's own auto-repeat, the panel
+    // pausing after each step: the repeats that come during a pause give one step.
+    void heldKeyThroughTheServer() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        Quarnel->TrackBar1->setFocus();
+        QProcess hold;
+        hold.start("xdotool", {"keydown", "Right", "sleep", "2", "keyup", "Right"});
+        QTRY_COMPARE_WITH_TIMEOUT(hold.state(), QProcess::NotRunning, 10000);
+        for (std::size_t count = panel.commands + 1; count != panel.commands;) {
+            count = panel.commands;
+            QTest::qWait(500);
+        }
+        QVERIFY(panel.commands >= 3);
+        QVERIFY2(panel.commands <= 2000 / 100 + 2,
+                 qPrintable(QString("%1 commands").arg(panel.commands)));
+    }
+};
+
+QTEST_MAIN(QueuedInputTest)
+#include "tst_queued_input.moc"

@@ -1,0 +1,84 @@
+// The input gate's hold on a batch of window-system input: what waits is delivered in order, one
+// event per turn of the event loop, and dropped once its window is shut out by a modal box or no
+// longer shown. The batch is handed to the window as the window system's own input (the call
+// QTest's window-level clicks make), one event after another without a turn between.
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest>
+
+#include "platform/InputGate.h"
+
+namespace {
+
+struct Window {
+    Window() {
+        button.resize(80, 30);
+        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+        button.show();
+        ok = QTest::qWaitForWindowExposed(&button);
+    }
+    QPushButton button;
+    int clicks = 0;
+    bool ok = false;
+
+    // A click in the batch; clicks a double-click interval apart, so each is one click.
+    void Click() {
+        static int time = 0;
+        time += 1000;
+        QWindow* handle = button.windowHandle();
+        const QPointF at(40, 15);
+        qt_handleMouseEvent(handle, at, handle->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, {}, time);
+        qt_handleMouseEvent(handle, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, {}, time + 1);
+    }
+};
+
+}  // namespace
+
+class InputGateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void batchIsDeliveredInOrderOneEventPerTurn() {
+        platform::TInputGate gate;
+        Window window;
+        QVERIFY(window.ok);
+        for (int i = 0; i < 5; ++i) window.Click();
+        QCOMPARE(window.clicks, 0);  // the first press went through; its release waits
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(window.clicks, 5);
+    }
+
+    void waitingInputIsDroppedWhenItsWindowCannotTakeIt_data() {
+        QTest::addColumn<bool>("modalBox");
+        QTest::newRow("shut out by a modal box") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void waitingInputIsDroppedWhenItsWindowCannotTakeIt() {
+        QFETCH(bool, modalBox);
+        platform::TInputGate gate;
+        Window window;
+        QVERIFY(window.ok);
+        for (int i = 0; i < 5; ++i) window.Click();
+        QDialog box;
+        if (modalBox) {
+            box.setModal(true);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+        } else {
+            window.button.hide();
+        }
+        QTest::qWait(100);
+        QCOMPARE(window.clicks, 0);
+        // Once the box is gone, new input reaches the window again.
+        box.hide();
+        window.button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.button));
+        window.Click();
+        QTRY_COMPARE(window.clicks, 1);
+    }
+};
+
+QTEST_MAIN(InputGateTest)
+#include "tst_input_gate.moc"
