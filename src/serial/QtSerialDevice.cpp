@@ -303,22 +303,17 @@ void QtSerialDevice::release() {
 }
 
 void QtSerialDevice::startLineWatcher() {
-    const unsigned generation = ++watchGeneration_;
-    lineWatcher_.start(
-        static_cast<int>(port_.handle()), [this, generation](LineWatcher::Event event) {
-            QMetaObject::invokeMethod(
-                &port_, [this, generation, event] { onWatcherEvent(generation, event); },
-                Qt::QueuedConnection);
-        });
+    lineWatcher_.start(static_cast<int>(port_.handle()),
+                       [this](LineWatcher::Event event) { watcherNews_.Post(event); });
 }
 
 void QtSerialDevice::stopLineWatcher() {
     lineWatcher_.stop();
-    ++watchGeneration_;
+    watcherNews_.Discard();
 }
 
-void QtSerialDevice::onWatcherEvent(unsigned generation, LineWatcher::Event event) {
-    if (generation != watchGeneration_ || !port_.isOpen() || lost_) return;
+void QtSerialDevice::onWatcherEvent(LineWatcher::Event event) {
+    if (!port_.isOpen() || lost_) return;
     if (event == LineWatcher::Event::Failed) {
         // The driver no longer answers about the lines: the device has gone.
         errorText_ = "the device stopped answering";

@@ -4,6 +4,7 @@
 
 #include "serial/LineWatcher.h"
 #include "serial/SerialDevice.h"
+#include "serial/WatcherNews.h"
 
 namespace serial {
 
@@ -45,11 +46,11 @@ private:
     // The watcher runs from open to release; what it tells reaches the handler on the GUI thread.
     void startLineWatcher();
     void stopLineWatcher();
-    void onWatcherEvent(unsigned generation, LineWatcher::Event event);
+    void onWatcherEvent(LineWatcher::Event event);
 
     QSerialPort port_;
-    LineWatcher lineWatcher_;
-    unsigned watchGeneration_ = 0;  // news from a watcher of an earlier open is dropped
+    WatcherNews watcherNews_{[this](LineWatcher::Event event) { onWatcherEvent(event); }};
+    LineWatcher lineWatcher_;  // after its news: stopped before the news goes
     std::function<void()> lineChangeHandler_;
     std::string errorText_;
     bool lost_ = false;
