@@ -51,6 +51,10 @@ public:
                 writesBeforePause.push_back(device->writes().size());
             });
         }
+        // The store is emptied by removing the whole folder: never one that is not the test's
+        // own (unset, the folder would be the current one).
+        if (ConfigFolder().isEmpty())
+            qFatal("XDG_CONFIG_HOME must name a folder of the test's own (ctest sets one)");
         if (store == EmptyStore) QDir(ConfigFolder()).removeRecursively();
         // Every port number names an entry of the test's own folder, so no path ever falls back
         // to a system serial device.
