@@ -3,6 +3,7 @@
 // A close behind a long run of clicks must not wait for every click's command and pause; each
 // click still counts when no close comes; a held key's repeats are merged.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -139,15 +140,18 @@ private slots:
         QVERIFY(panel.Ready());
         Quarnel->TrackBar1->setFocus();
         QProcess hold;
+        QElapsedTimer held;
+        held.start();
         hold.start("xdotool", {"keydown", "Right", "sleep", "2", "keyup", "Right"});
         QTRY_COMPARE_WITH_TIMEOUT(hold.state(), QProcess::NotRunning, 10000);
+        const qint64 heldMs = held.elapsed();  // at least the 2 s, more on a busy machine
         for (std::size_t count = panel.commands + 1; count != panel.commands;) {
             count = panel.commands;
             QTest::qWait(500);
         }
         QVERIFY(panel.commands >= 3);
-        QVERIFY2(panel.commands <= 2000 / 100 + 2,
-                 qPrintable(QString("%1 commands").arg(panel.commands)));
+        QVERIFY2(panel.commands <= std::size_t(heldMs / 100 + 2),
+                 qPrintable(QString("%1 commands in %2 ms").arg(panel.commands).arg(heldMs)));
     }
 };
 
