@@ -1,10 +1,14 @@
-# quarnel_add_test(<name> [WINDOW_MANAGER] SOURCES <files...> LIBS <targets...>)
+# quarnel_add_test(<name> [WINDOW_MANAGER] [SERIAL_PORTS] SOURCES <files...> LIBS <targets...>)
 # One QtTest executable registered with CTest. Widget tests run on the offscreen platform, and
 # every test gets a throwaway settings folder so no test ever reads or writes the user's own.
 # WINDOW_MANAGER runs it instead on a virtual X display with a real window manager, as a user's
 # desktop has one (tests/tools/with-window-manager).
+# SERIAL_PORTS: the suite opens pseudo-terminals through Qt SerialPort, whose lock files in
+# /var/lock are named by the terminal's number. Numbers are reused at once, so another suite's
+# lock, not yet removed as its port closes, can refuse a fresh terminal: such suites run one at
+# a time.
 function(quarnel_add_test name)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER;SERIAL_PORTS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -17,4 +21,7 @@ function(quarnel_add_test name)
         list(APPEND environment "QT_QPA_PLATFORM=offscreen")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    if(ARG_SERIAL_PORTS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK serial_port_lock_files)
+    endif()
 endfunction()
