@@ -20,41 +20,29 @@ std::uint32_t NowMs() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool IsUserInput(QEvent::Type type) {
+enum class Input { None, AtOnce, MayWait };
+
+// What a user does, and of that what a window takes from the window system that may wait for a
+// later turn: the mouse and the keys, in order. (A shortcut's override is asked for at once, and
+// must be answered at once.)
+Input InputKind(QEvent::Type type) {
     switch (type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
+            return Input::MayWait;
+        case QEvent::ShortcutOverride:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::ContextMenu:
-            return true;
+            return Input::AtOnce;
         default:
-            return false;
-    }
-}
-
-// The input a window takes from the window system that may wait for a later turn: what a user
-// does with the mouse and the keys, in order. (A shortcut's override is asked for at once, and
-// must be answered at once.)
-bool MayWait(QEvent::Type type) {
-    switch (type) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
+            return Input::None;
     }
 }
 
@@ -69,13 +57,14 @@ TInputGate::~TInputGate() {
 }
 
 bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
-    if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+    const Input kind = InputKind(event->type());
+    if (kind == Input::None) return QObject::eventFilter(watched, event);
     if (Ending()) {
         waiting_.clear();
         return true;
     }
     // Straight from the window system (what this gate hands on later is sent, not spontaneous).
-    if (watched->isWindowType() && event->spontaneous() && MayWait(event->type())) {
+    if (kind == Input::MayWait && watched->isWindowType() && event->spontaneous()) {
         if (deliveredThisTurn_ || !waiting_.empty()) {
             waiting_.push_back(
                 {static_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone())});
