@@ -2,6 +2,8 @@
 #include "Quarnel_1.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "Quarnel_2.h"
 #include "SettingsBlock.h"
@@ -54,7 +56,7 @@ void TQuarnel::FormCreate(QObject*) {
         SetTop(settings::Read(registry, settings::kForm1Top));
         SetLeft(settings::Read(registry, settings::kForm1Left));
     });
-    RemoteControl->Restore(Registry);
+    RemoteControl->Server().Restore(Registry);
 }
 
 void TQuarnel::FormShow(QObject*) {
@@ -88,7 +90,7 @@ void TQuarnel::FormShow(QObject*) {
 
 void TQuarnel::FormClose(QObject*, TCloseAction&) {
     // No client may open the link again once it is closed.
-    RemoteControl->Stop();
+    RemoteControl->Server().Stop();
     ApdComPort1->SetOpen(false);
     // The program can always be closed: a store that cannot be written is reported once and the
     // close goes on (the rest of the writes would only fail the same way).
@@ -146,20 +148,23 @@ void TQuarnel::Button5Click(QObject*) {
 
 namespace {
 
-// A step of ten times FreqStep; FreqStep is the same afterwards, also after an error.
+// A step of `times` times FreqStep (at most what FreqStep can hold); FreqStep is the same
+// afterwards, also after an error.
 template <class Step>
-void TenFoldStep(Step&& step) {
+void ScaledStep(std::uint32_t times, Step&& step) {
     struct Restore {
-        ~Restore() { FreqStep /= 10; }
-    } restore;
-    FreqStep *= 10;
+        std::uint32_t kept;
+        ~Restore() { FreqStep = kept; }
+    } restore{FreqStep};
+    FreqStep = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::uint64_t{FreqStep} * times, std::numeric_limits<std::uint32_t>::max()));
     step();
 }
 
 }  // namespace
 
 void TQuarnel::Button6Click(QObject*) {
-    TenFoldStep(StepFrequencyDown);
+    ScaledStep(10, StepFrequencyDown);
 }
 
 void TQuarnel::Button7Click(QObject*) {
@@ -171,18 +176,14 @@ void TQuarnel::Button8Click(QObject*) {
 }
 
 void TQuarnel::Button9Click(QObject*) {
-    TenFoldStep(StepFrequencyUp);
+    ScaledStep(10, StepFrequencyUp);
 }
 
 void TQuarnel::Edit1Step(QObject*, int Steps) {
-    if (Steps >= 10)
-        TenFoldStep(StepFrequencyUp);
-    else if (Steps <= -10)
-        TenFoldStep(StepFrequencyDown);
-    else if (Steps > 0)
-        StepFrequencyUp();
-    else if (Steps < 0)
-        StepFrequencyDown();
+    // One command however many steps: Steps times FreqStep away.
+    const auto times = static_cast<std::uint32_t>(Steps < 0 ? -std::int64_t{Steps} : Steps);
+    if (Steps > 0) ScaledStep(times, StepFrequencyUp);
+    if (Steps < 0) ScaledStep(times, StepFrequencyDown);
 }
 
 void TQuarnel::RadioGroup1Click(QObject*) {
@@ -240,7 +241,7 @@ void TQuarnel::Setup1Click(QObject*) {
 }
 
 void TQuarnel::RemoteControl1Click(QObject*) {
-    RemoteControl->Switch(Registry);
+    RemoteControl->Server().Switch(Registry);
 }
 
 void TQuarnel::About1Click(QObject*) {

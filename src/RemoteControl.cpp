@@ -1,13 +1,8 @@
 #include "RemoteControl.h"
 
-#include <QApplication>
-
 #include "Quarnel_1.h"
-#include "SettingsBlock.h"
 #include "core/Conversions.h"
 #include "core/Exception.h"
-#include "platform/Application.h"
-#include "platform/Menu.h"
 #include "receiver/FrequencyText.h"
 
 using remote::Command;
@@ -131,64 +126,8 @@ Reply GetLevel(const Request& request) {
 
 TRemoteControl::TRemoteControl(platform::TMenuItem* item, QObject* parent)
     : QObject(parent),
-      item_(item),
-      server_([this](const Request& request) { return Execute(request); },
-              [] {
-                  // Not inside a modal box's or a popup menu's own event loop: that is within
-                  // another handler.
-                  return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
-              }) {
-    item_->SetCheckable(true);
-}
-
-TRemoteControl::Address TRemoteControl::ReadAddress(settings::TRegistry& registry) {
-    return {QString::fromStdString(settings::Read(registry, settings::kRemoteAddress)),
-            settings::Read(registry, settings::kRemotePort)};
-}
-
-std::optional<QString> TRemoteControl::Listen(const Address& address) {
-    const std::optional<QString> reason = server_.Listen(address.host, address.port);
-    item_->SetChecked(!reason);
-    if (!reason) return std::nullopt;
-    return QStringLiteral("Remote control cannot listen on %1, port %2: %3")
-        .arg(address.host)
-        .arg(address.port)
-        .arg(*reason);
-}
-
-void TRemoteControl::Restore(settings::TRegistry*& registrySlot) {
-    bool enabled = false;
-    Address address;
-    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
-        enabled = settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
-        address = ReadAddress(registry);
-    });
-    if (!enabled) return;
-    if (const std::optional<QString> error = Listen(address))
-        platform::Application().HandleException(core::Exception(error->toStdString()));
-}
-
-void TRemoteControl::Switch(settings::TRegistry*& registrySlot) {
-    std::optional<QString> error;
-    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
-        const Address address = ReadAddress(registry);
-        if (item_->Checked())
-            error = Listen(address);
-        else
-            server_.Close();
-        // The values in force are written beside the switch, so they can be found and edited.
-        settings::Write(
-            registry, settings::kRemoteEnabled,
-            item_->Checked() ? settings::kRemoteEnabledOn : settings::kRemoteEnabledOff);
-        settings::Write(registry, settings::kRemoteAddress, address.host.toStdString());
-        settings::Write(registry, settings::kRemotePort, address.port);
-    });
-    if (error) throw core::Exception(error->toStdString());
-}
-
-void TRemoteControl::Stop() {
-    server_.Close();
-}
+      listener_(
+          item, [this](const Request& request) { return Execute(request); }, nullptr) {}
 
 Reply TRemoteControl::Execute(const Request& request) {
     if (!request.vfo.empty() && !remote::IsOwnVfo(request.vfo))

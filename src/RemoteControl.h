@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include "remote/RemoteServer.h"
-#include "settings/Registry.h"
+#include "RemoteListener.h"
+#include "remote/Rigctl.h"
 
 namespace platform {
 class TMenuItem;
@@ -20,29 +20,12 @@ public:
     // `item` is the menu's "Remote Control" item: checked while the listener listens.
     TRemoteControl(platform::TMenuItem* item, QObject* parent);
 
-    // Start-up: listens when the stored switch is on. A failure is shown in one error box and
-    // leaves the item unchecked; the stored switch stays as it is.
-    void Restore(settings::TRegistry*& registrySlot);
-    // The menu item was chosen: listens or stops as its check mark now says and stores that. A
-    // failure to listen unchecks the item, stores it off and raises the error for the box.
-    void Switch(settings::TRegistry*& registrySlot);
-    // Stops listening and drops every client (the main window closes).
-    void Stop();
-
     // Runs one request on the panel.
     remote::Reply Execute(const remote::Request& request);
 
-    remote::RemoteServer& Server() { return server_; }
+    // The listener, switched by the menu item.
+    TRemoteListener& Server() { return listener_; }
 
 private:
-    struct Address {
-        QString host;
-        int port = 0;
-    };
-    static Address ReadAddress(settings::TRegistry& registry);
-    // Listens; the error box's text when it cannot.
-    std::optional<QString> Listen(const Address& address);
-
-    platform::TMenuItem* item_;
-    remote::RemoteServer server_;
+    TRemoteListener listener_;
 };

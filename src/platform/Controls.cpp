@@ -113,8 +113,10 @@ void TEdit::wheelEvent(QWheelEvent* event) {
     event->accept();
     constexpr int kNotch = 120;  // one notch, in eighths of a degree
     wheelTurn_ += event->angleDelta().y();
-    for (; wheelTurn_ >= kNotch; wheelTurn_ -= kNotch) Step(1);
-    for (; wheelTurn_ <= -kNotch; wheelTurn_ += kNotch) Step(-1);
+    // The whole notches of the turn make one step, however many they are.
+    const int notches = wheelTurn_ / kNotch;
+    wheelTurn_ -= notches * kNotch;
+    if (notches != 0) Step(notches);
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {

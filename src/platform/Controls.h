@@ -64,10 +64,11 @@ public:
     // The character a key event types as OnKeyPress sees it; none for keys that type nothing.
     static std::optional<char> KeyChar(const QKeyEvent* event);
 
-    // Tuning by hand: Steps is +1 or -1 for each notch of the mouse wheel over the box (away from
-    // the user is up) and for the Up and Down keys, +10 or -10 for Page Up and Page Down. Runs
-    // through Dispatch, as a click does; without a handler the keys and the wheel do what they
-    // did. These keys type no character, so OnKeyPress never sees them.
+    // Tuning by hand: Steps is the number of whole notches of a turn of the mouse wheel over the
+    // box (away from the user is up; one turn is what one wheel event brings, also notches the
+    // input gate added up), +1 or -1 for the Up and Down keys, +10 or -10 for Page Up and Page
+    // Down. Runs through Dispatch, as a click does; without a handler the keys and the wheel do
+    // what they did. These keys type no character, so OnKeyPress never sees them.
     std::function<void(QObject* Sender, int Steps)> OnStep;
 
 protected:

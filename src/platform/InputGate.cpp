@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 
@@ -46,14 +47,23 @@ Input InputKind(QEvent::Type type) {
     }
 }
 
+// The gate in force, if any.
+TInputGate* current = nullptr;
+
 }  // namespace
 
 TInputGate::TInputGate() {
     QCoreApplication::instance()->installEventFilter(this);
+    current = this;
 }
 
 TInputGate::~TInputGate() {
+    current = nullptr;
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TInputGate::Holding() {
+    return current && !current->waiting_.empty();
 }
 
 bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
@@ -66,6 +76,10 @@ bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
     // Straight from the window system (what this gate hands on later is sent, not spontaneous).
     if (kind == Input::MayWait && watched->isWindowType() && event->spontaneous()) {
         if (deliveredThisTurn_ || !waiting_.empty()) {
+            if (event->type() == QEvent::Wheel &&
+                AddedToWaitingWheel(static_cast<QWindow*>(watched),
+                                    *static_cast<QWheelEvent*>(event)))
+                return true;
             waiting_.push_back(
                 {static_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone())});
             return true;
@@ -108,6 +122,24 @@ void TInputGate::NextTurn() {
         QCoreApplication::sendEvent(next.window, next.event.get());
         return;
     }
+}
+
+bool TInputGate::AddedToWaitingWheel(QWindow* window, const QWheelEvent& wheel) {
+    if (waiting_.empty() || waiting_.back().window != window) return false;
+    QEvent* last = waiting_.back().event.get();
+    if (last->type() != QEvent::Wheel) return false;
+    const auto& waiting = *static_cast<QWheelEvent*>(last);
+    if (waiting.modifiers() != wheel.modifiers() || waiting.buttons() != wheel.buttons() ||
+        waiting.phase() != wheel.phase() || waiting.inverted() != wheel.inverted() ||
+        waiting.source() != wheel.source() || waiting.pointingDevice() != wheel.pointingDevice())
+        return false;
+    auto sum = std::make_unique<QWheelEvent>(
+        wheel.position(), wheel.globalPosition(), waiting.pixelDelta() + wheel.pixelDelta(),
+        waiting.angleDelta() + wheel.angleDelta(), wheel.buttons(), wheel.modifiers(),
+        wheel.phase(), wheel.inverted(), wheel.source(), wheel.pointingDevice());
+    sum->setTimestamp(wheel.timestamp());
+    waiting_.back().event = std::move(sum);
+    return true;
 }
 
 bool TInputGate::MergedRepeat(const QKeyEvent& key) {

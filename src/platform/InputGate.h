@@ -8,6 +8,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QWheelEvent;
 class QWindow;
 
 namespace platform {
@@ -29,6 +30,9 @@ namespace platform {
 //   the event loop, which lets a close (and painting, timers, the port) come between. Input that
 //   comes while some waits joins the end. Input that waits for a window no longer shown is
 //   dropped; a window a modal box shuts out refuses it as it does the window system's.
+// - A turn of the mouse wheel that joins the end while a turn of the wheel waits there, for the
+//   same window and with the same keys held, is added to it: the notches that come during a
+//   pause make one turn, so tuning stops within a pause of the last notch and none is lost.
 //
 // When an event arrived is told from its timestamp, taken to run on the GUI thread's monotonic
 // clock plus an offset: the least delay ever seen between an event's time and its delivery.
@@ -41,6 +45,10 @@ public:
     TInputGate(const TInputGate&) = delete;
     TInputGate& operator=(const TInputGate&) = delete;
 
+    // Whether window input waits here for its turn: work from outside the window (a remote
+    // client's command) waits until it is delivered.
+    static bool Holding();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,6 +60,7 @@ private:
 
     bool Ending() const;
     bool MergedRepeat(const QKeyEvent& key);
+    bool AddedToWaitingWheel(QWindow* window, const QWheelEvent& wheel);
     void NoteDelivery();
     void NextTurn();
 

@@ -1,49 +1,45 @@
 #include "remote/RemoteServer.h"
 
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+
+#include "remote/Connection.h"
 
 namespace remote {
 
 namespace {
 
-// How far the socket reads ahead of the line being served; beyond it TCP holds the client back.
-constexpr qint64 kReadAhead = 4096;
 // Answers a client has not read yet; beyond it the client's lines wait until it reads.
-constexpr qint64 kMaxUnread = 64 * 1024;
-// A modal box open: try again after this long.
+constexpr std::size_t kMaxUnread = 64 * 1024;
+// The gate closed (a modal box, the window's input first): try again after this long.
 constexpr int kGateRetryMs = 50;
 // Refused lines in a row that close the connection.
 constexpr int kRefusalsToClose = 2;
 
 }  // namespace
 
-class RemoteServer::Client : public QObject {
+// Hands each accepted socket's descriptor over, for a Connection to own.
+class RemoteServer::Acceptor : public QTcpServer {
 public:
-    Client(QTcpSocket* socket, QObject* parent) : QObject(parent), socket(socket) {
-        socket->setParent(this);
-        socket->setReadBufferSize(kReadAhead);
-    }
+    explicit Acceptor(RemoteServer* server) : QTcpServer(server), server_(server) {}
 
-    QTcpSocket* socket;
-    LineFramer framer;
-    int refusals = 0;
-    bool scheduled = false;
-    bool closing = false;
-    bool heldForOutput = false;  // serving waits until the client reads its answers
+protected:
+    void incomingConnection(qintptr descriptor) override { server_->Accept(descriptor); }
+
+private:
+    RemoteServer* server_;
 };
 
 RemoteServer::RemoteServer(Executor executor, Gate gate, QObject* parent)
     : QObject(parent),
       executor_(std::move(executor)),
       gate_(std::move(gate)),
-      server_(new QTcpServer(this)) {
-    server_->setMaxPendingConnections(kMaxClients);
-    connect(server_, &QTcpServer::newConnection, this, &RemoteServer::accept);
-}
+      clock_([] { return std::chrono::steady_clock::now(); }),
+      acceptor_(new Acceptor(this)) {}
 
 RemoteServer::~RemoteServer() {
     Close();
@@ -55,111 +51,123 @@ std::optional<QString> RemoteServer::Listen(const QString& address, int port) {
     if (address == QLatin1String("localhost")) host = QHostAddress(QHostAddress::LocalHost);
     if (host.isNull()) return QStringLiteral("not an IP address");
     if (port < 0 || port > 65535) return QStringLiteral("not a port number");
-    if (!server_->listen(host, static_cast<quint16>(port))) return server_->errorString();
+    if (!acceptor_->listen(host, static_cast<quint16>(port))) return acceptor_->errorString();
     return std::nullopt;
 }
 
 void RemoteServer::Close() {
-    server_->close();
-    for (Client* client : std::exchange(clients_, {})) {
-        client->socket->abort();
-        client->deleteLater();
+    acceptor_->close();
+    ready_.clear();
+    for (Connection* connection : std::exchange(connections_, {})) {
+        disconnect(connection, nullptr, this, nullptr);
+        connection->Abort();
+        // Later: a command of this connection may be running further up the stack.
+        connection->deleteLater();
     }
 }
 
 bool RemoteServer::IsListening() const {
-    return server_->isListening();
+    return acceptor_->isListening();
 }
 
 quint16 RemoteServer::Port() const {
-    return server_->isListening() ? server_->serverPort() : 0;
+    return acceptor_->isListening() ? acceptor_->serverPort() : 0;
 }
 
-void RemoteServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (clients_.size() >= kMaxClients) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto* client = new Client(socket, this);
-        clients_.push_back(client);
-        connect(socket, &QTcpSocket::readyRead, client, [this, client] { schedule(client); });
-        connect(socket, &QTcpSocket::bytesWritten, client, [this, client] {
-            if (!client->heldForOutput) return;  // every other answer schedules the next line
-            client->heldForOutput = false;
-            schedule(client);
-        });
-        connect(socket, &QTcpSocket::disconnected, client, [this, client] { drop(client); });
-        if (socket->bytesAvailable() > 0) schedule(client);
-    }
-}
-
-void RemoteServer::schedule(Client* client, int delayMs) {
-    if (client->scheduled || client->closing) return;
-    client->scheduled = true;
-    QTimer::singleShot(delayMs, client, [this, client] {
-        client->scheduled = false;
-        serve(client);
-    });
-}
-
-void RemoteServer::drop(Client* client) {
-    const auto it = std::find(clients_.begin(), clients_.end(), client);
-    if (it == clients_.end()) return;
-    clients_.erase(it);
-    client->closing = true;
-    client->deleteLater();
-}
-
-// One line per call: the next one runs in a later turn of the event loop.
-void RemoteServer::serve(Client* client) {
-    QTcpSocket* socket = client->socket;
-    if (client->closing || socket->state() != QAbstractSocket::ConnectedState) return;
-    if (socket->bytesToWrite() > kMaxUnread) {
-        client->heldForOutput = true;  // bytesWritten schedules again
+void RemoteServer::Accept(qintptr descriptor) {
+    if (connections_.size() >= kMaxClients && !FreeSlot()) {
+        ::close(static_cast<int>(descriptor));
         return;
     }
+    auto* connection = new Connection(descriptor, clock_, this);
+    connections_.push_back(connection);
+    connect(connection, &Connection::Readable, this, [this, connection] { Enqueue(connection); });
+    connect(connection, &Connection::Flushed, this, [this, connection] { Enqueue(connection); });
+    connect(connection, &Connection::Closed, this, [this, connection] { Forget(connection); });
+}
+
+// Closes the connection silent longest, if it has been silent for over kIdleTakeover and waits
+// for no answer; whether a slot came free.
+bool RemoteServer::FreeSlot() {
+    Connection* silent = nullptr;
+    for (Connection* connection : connections_) {
+        const bool waiting = std::find(ready_.begin(), ready_.end(), connection) != ready_.end();
+        if (waiting || connection->Finishing()) continue;
+        if (!silent || connection->LastHeard() < silent->LastHeard()) silent = connection;
+    }
+    if (!silent || clock_() - silent->LastHeard() <= kIdleTakeover) return false;
+    silent->Abort();  // Closed forgets it
+    return true;
+}
+
+void RemoteServer::Enqueue(Connection* connection) {
+    if (!connection->IsOpen() || connection->Finishing()) return;
+    if (std::find(ready_.begin(), ready_.end(), connection) != ready_.end()) return;
+    if (connection->Unsent() > kMaxUnread) return;                 // Flushed enqueues it again
+    if (!connection->HasItem() && !connection->Drained()) return;  // Readable enqueues it
+    ready_.push_back(connection);
+    PlanTurn();
+}
+
+void RemoteServer::PlanTurn(int delayMs) {
+    if (turnPlanned_) return;
+    turnPlanned_ = true;
+    if (delayMs == 0)
+        QMetaObject::invokeMethod(this, &RemoteServer::ServeTurn, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(delayMs, this, &RemoteServer::ServeTurn);
+}
+
+// One line of the client first in turn; the next one in a later turn of the event loop.
+void RemoteServer::ServeTurn() {
+    turnPlanned_ = false;
+    if (ready_.empty()) return;
     if (gate_ && !gate_()) {
-        schedule(client, kGateRetryMs);
+        PlanTurn(kGateRetryMs);
         return;
     }
+    Connection* connection = ready_.front();
+    ready_.pop_front();
+    Serve(connection);
+    Enqueue(connection);  // behind the others, when it has another line
+    if (!ready_.empty()) PlanTurn();
+}
 
-    std::optional<LineFramer::Item> item = client->framer.Next();
-    while (!item && client->framer.Room() > 0 && socket->bytesAvailable() > 0) {
-        client->framer.Append(
-            socket->read(static_cast<qint64>(client->framer.Room())).toStdString());
-        item = client->framer.Next();
+void RemoteServer::Serve(Connection* connection) {
+    if (connection->Drained()) {
+        connection->Finish();  // every line answered: closes once the answers are out
+        return;
     }
-    if (!item) return;  // readyRead schedules again
-
+    const std::optional<LineFramer::Item> item = connection->TakeItem();
+    if (!item) return;
     if (item->refused) {
-        socket->write(QByteArray::fromStdString(RefusedLineReply()));
-        if (++client->refusals >= kRefusalsToClose) {
-            client->closing = true;
-            socket->disconnectFromHost();
-            return;
-        }
-    } else if (!item->line.empty()) {
-        client->refusals = 0;
-        const Request request = ParseRequest(item->line);
-        if (request.row && request.row->kind == Kind::Quit) {
-            client->closing = true;
-            socket->disconnectFromHost();
-            return;
-        }
-        Reply reply{request.error, {}};
-        if (request.error == kOk) {
-            try {
-                reply = executor_(request);
-            } catch (...) {
-                reply = Reply{kNotAvailable, {}};  // no exception may cross the event loop
-            }
-        }
-        socket->write(QByteArray::fromStdString(FormatReply(request, reply)));
+        connection->Send(RefusedLineReply());
+        if (++connection->refusedInARow >= kRefusalsToClose) connection->Finish();
+        return;
     }
-    // The next line, if there is one, in a later turn.
-    schedule(client);
+    if (item->line.empty()) return;
+    connection->refusedInARow = 0;
+    const Request request = ParseRequest(item->line);
+    if (request.row && request.row->kind == Kind::Quit) {
+        connection->Finish();
+        return;
+    }
+    Reply reply{request.error, {}};
+    if (request.error == kOk) {
+        try {
+            reply = executor_(request);
+        } catch (...) {
+            reply = Reply{kNotAvailable, {}};  // no exception may cross the event loop
+        }
+    }
+    connection->Send(FormatReply(request, reply));
+}
+
+void RemoteServer::Forget(Connection* connection) {
+    connections_.erase(std::remove(connections_.begin(), connections_.end(), connection),
+                       connections_.end());
+    ready_.erase(std::remove(ready_.begin(), ready_.end(), connection), ready_.end());
+    connection->deleteLater();
 }
 
 }  // namespace remote

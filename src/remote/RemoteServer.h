@@ -2,58 +2,70 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "remote/Listener.h"
 #include "remote/Rigctl.h"
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace remote {
 
-// The listener: accepts up to kMaxClients connections and serves their lines one at a time, each
-// in an event-loop turn of its own, so commands run between other handlers like a click. Nothing
-// is queued here beyond one line: the socket reads no more than a few KiB ahead, and TCP holds a
-// client that sends faster back.
-class RemoteServer : public QObject {
+class Connection;
+
+// The listener on Qt Network: accepts up to kMaxClients connections and serves their lines in
+// turn, one line per turn of the event loop, each client after the other, so commands run
+// between other handlers like a click and the window's own input comes between any two. Nothing
+// is queued here beyond the lines a client's framer holds.
+//
+// When every slot is taken, a new client takes the slot of the connection silent longest, if it
+// has sent nothing (and waits for nothing) for over kIdleTakeover; otherwise it is refused.
+class RemoteServer : public QObject, public Listener {
     Q_OBJECT
 public:
     static constexpr int kMaxClients = 8;
+    static constexpr std::chrono::seconds kIdleTakeover{60};
 
-    // Runs one request; it must not throw (what it returns is the answer).
-    using Executor = std::function<Reply(const Request&)>;
-    // Whether a command may run now (false while a modal box runs its own event loop); the line
-    // waits and is tried again shortly.
-    using Gate = std::function<bool()>;
+    using Executor = remote::Executor;
+    using Gate = remote::Gate;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     RemoteServer(Executor executor, Gate gate, QObject* parent = nullptr);
     ~RemoteServer() override;
+    RemoteServer(const RemoteServer&) = delete;
+    RemoteServer& operator=(const RemoteServer&) = delete;
 
-    // Listens on the address (an IP address, or "localhost") and port (0: any free one); the
-    // reason when it cannot. Closes the connections of an earlier listen first.
-    std::optional<QString> Listen(const QString& address, int port);
-    // Stops listening and closes every connection; their unread lines are dropped.
-    void Close();
+    std::optional<QString> Listen(const QString& address, int port) override;
+    void Close() override;
+    bool IsListening() const override;
+    quint16 Port() const override;
+    int ClientCount() const override { return static_cast<int>(connections_.size()); }
 
-    bool IsListening() const;
-    quint16 Port() const;  // the port listened on, 0 when not listening
-    int ClientCount() const { return static_cast<int>(clients_.size()); }
+    // The clock silence is measured on (the steady clock unless replaced).
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
 private:
-    class Client;
+    class Acceptor;
 
-    void accept();
-    void schedule(Client* client, int delayMs = 0);
-    void serve(Client* client);
-    void drop(Client* client);
+    void Accept(qintptr descriptor);
+    bool FreeSlot();
+    void Enqueue(Connection* connection);
+    void PlanTurn(int delayMs = 0);
+    void ServeTurn();
+    void Serve(Connection* connection);
+    void Forget(Connection* connection);
 
     Executor executor_;
     Gate gate_;
-    QTcpServer* server_;
-    std::vector<Client*> clients_;
+    Clock clock_;
+    Acceptor* acceptor_;
+    std::vector<Connection*> connections_;
+    std::deque<Connection*> ready_;  // with a line to serve, in turn
+    bool turnPlanned_ = false;
 };
 
 }  // namespace remote

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ListenerPluginFile.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "core/Sleep.h"
@@ -63,6 +64,8 @@ public:
             QFile entry(QString::fromStdString(PortPath(n)));
             entry.open(QIODevice::WriteOnly);
         }
+        // The listener plugin of the build tree, which the test program's folder does not hold.
+        SetListenerPluginFileForTests(QStringLiteral(QUARNEL_LISTENER_PLUGIN));
         platform::Application().SetDialogHook(
             [this](const QString& title, const QString& text, platform::TMsgDlgType type) {
                 boxes.push_back({title, text, type});

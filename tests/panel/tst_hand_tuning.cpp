@@ -31,9 +31,11 @@ private slots:
                                   << "145.30001" << QStringList{"0145300010"};
         QTest::newRow("wheel down") << "wheel -120"
                                     << "145.29999" << QStringList{"0145299990"};
-        QTest::newRow("two notches at once")
+        QTest::newRow("two notches at once: one step twice as far")
             << "wheel 240"
-            << "145.30002" << QStringList{"0145300010", "0145300020"};
+            << "145.30002" << QStringList{"0145300020"};
+        QTest::newRow("forty notches at once") << "wheel 4800"
+                                               << "145.3004" << QStringList{"0145300400"};
         QTest::newRow("half a notch") << "wheel 60"
                                       << "145.300" << QStringList{};
         QTest::newRow("two half notches") << "wheel 60 60"

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 #include "tools/Pty.h"
 
@@ -38,8 +40,8 @@ quint16 FreePort() {
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-// A settings folder with every port on the pty and the listener on at `port`.
-bool MakeConfig(const QString& home, const testing::Pty& pty, quint16 port) {
+// A settings folder with every port on the pty and the listener at `port`, on or off.
+bool MakeConfig(const QString& home, const testing::Pty& pty, quint16 port, bool enabled = true) {
     const QString ports = home + "/Kavro Programs/Quarnel/ports";
     if (!QDir().mkpath(ports)) return false;
     for (int n = 1; n <= 14; ++n)
@@ -48,8 +50,8 @@ bool MakeConfig(const QString& home, const testing::Pty& pty, quint16 port) {
             return false;
     QFile settings(home + "/Kavro Programs/Quarnel.conf");
     return settings.open(QIODevice::WriteOnly) &&
-           settings.write("[Remote%20Control]\nEnabled=true\nPort=" + QByteArray::number(port) +
-                          "\n") > 0;
+           settings.write("[Remote%20Control]\nEnabled=" + QByteArray(enabled ? "true" : "false") +
+                          "\nPort=" + QByteArray::number(port) + "\n") > 0;
 }
 
 // A client as the programs that speak the protocol are: line out, answer back.
@@ -96,6 +98,11 @@ public:
         }
     }
     void Signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // The libraries the program has loaded, as /proc shows its memory map.
+    QByteArray Maps() {
+        QFile maps(QString("/proc/%1/maps").arg(process_.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
     // Ended by itself within `ms`, with exit code 0.
     bool EndsWithZero(int ms) {
         return process_.waitForFinished(ms) && process_.exitStatus() == QProcess::NormalExit &&
@@ -152,8 +159,9 @@ private slots:
         QCOMPARE(stored.value("Startup/Mode").toString(), QString("1"));
     }
 
-    // Two clients flood F lines; the window is closed by a signal meanwhile. The program ends
-    // promptly with exit code 0, and nothing is sent after the close.
+    // Eight clients flood F lines; the window is closed by a signal meanwhile. The program ends
+    // promptly with exit code 0, and no client's command goes out after the signal: at most the
+    // one under way then.
     void floodWhileClosing() {
         testing::Pty pty;
         QTemporaryDir home;
@@ -163,23 +171,51 @@ private slots:
         Panel panel(home.path());
         QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
 
-        Client first;
-        Client second;
-        QVERIFY(first.Connect(port) && second.Connect(port));
+        std::vector<std::unique_ptr<Client>> clients;
         QByteArray flood;
-        for (int i = 0; i < 2000; ++i) flood += "F " + QByteArray::number(7000000 + i) + "\n";
-        first.Socket().write(flood);
-        second.Socket().write(flood);
+        for (int i = 0; i < 500; ++i) flood += "F " + QByteArray::number(7000000 + i) + "\n";
+        for (int c = 0; c < 8; ++c) {
+            QVERIFY(clients.emplace_back(std::make_unique<Client>())->Connect(port));
+            clients.back()->Socket().write(flood);
+            QVERIFY(clients.back()->Socket().waitForBytesWritten(5000));
+        }
         QTest::qWait(500);  // a few of them are served, one per 100 ms
+        QVERIFY(!pty.receive(1 << 20).isEmpty());
         panel.Signal(SIGTERM);
         QElapsedTimer closing;
         closing.start();
         QVERIFY2(panel.EndsWithZero(5000), panel.Output().constData());
         QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
-        // Every command on the line whole: 20 bytes each.
-        const QByteArray wire = pty.receive(1 << 20);
-        QVERIFY(wire.size() > 0);
-        QCOMPARE(wire.size() % 20, 0);
+        // Every command on the line whole (20 bytes each), and none begun after the signal: the
+        // one under way, and one more should this test be held up between its read of the line
+        // and the signal (before, a signal let ten more through).
+        const QByteArray after = pty.receive(1 << 20);
+        QCOMPARE(after.size() % 20, 0);
+        QVERIFY2(after.size() / 20 <= 2, after.constData());
+    }
+
+    // Qt Network is loaded with the listener's plugin, only once remote control is on.
+    void networkOnlyWhenListening_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void networkOnlyWhenListening() {
+        QFETCH(bool, enabled);
+        testing::Pty pty;
+        QTemporaryDir home;
+        const quint16 port = FreePort();
+        QVERIFY(pty.ok() && home.isValid() && port != 0);
+        QVERIFY(MakeConfig(home.path(), pty, port, enabled));
+        Panel panel(home.path());
+        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        if (enabled) QVERIFY(Client().Connect(port));
+        const QByteArray maps = panel.Maps();
+        QVERIFY(maps.contains("libQt6Widgets"));
+        QCOMPARE(maps.contains("libQt6Network"), enabled);
+        QCOMPARE(maps.contains("libquarnel_listener"), enabled);
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(10000), panel.Output().constData());
     }
 };
 

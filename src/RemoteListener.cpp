@@ -1,0 +1,99 @@
+#include "RemoteListener.h"
+
+#include <QApplication>
+
+#include "ListenerPluginFile.h"
+#include "SettingsBlock.h"
+#include "core/Exception.h"
+#include "platform/Application.h"
+#include "platform/InputGate.h"
+#include "platform/Menu.h"
+#include "platform/SignalClose.h"
+
+TRemoteListener::TRemoteListener(platform::TMenuItem* item, remote::Executor executor,
+                                 QObject* parent)
+    : QObject(parent), item_(item), executor_(std::move(executor)) {
+    item_->SetCheckable(true);
+}
+
+TRemoteListener::~TRemoteListener() = default;
+
+TRemoteListener::Address TRemoteListener::ReadAddress(settings::TRegistry& registry) {
+    return {QString::fromStdString(settings::Read(registry, settings::kRemoteAddress)),
+            settings::Read(registry, settings::kRemotePort)};
+}
+
+// Not inside a modal box's own event loop (that is within another handler), no input from the
+// window waiting (the person at the panel comes first), and the program not ending. A pulled-down
+// menu holds nothing back.
+bool TRemoteListener::CommandMayRun() {
+    const platform::TApplication& application = platform::Application();
+    return !QApplication::activeModalWidget() && !platform::TInputGate::Holding() &&
+           !platform::TSignalClose::Requested() && !application.Terminating() &&
+           !application.Ended();
+}
+
+std::optional<QString> TRemoteListener::Listen(const Address& address) {
+    if (!listener_) {
+        auto loaded = LoadListenerPlugin();
+        if (const QString* error = std::get_if<QString>(&loaded)) {
+            item_->SetChecked(false);
+            return *error;
+        }
+        listener_ = std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_,
+                                                                           &CommandMayRun);
+    }
+    const std::optional<QString> reason = listener_->Listen(address.host, address.port);
+    item_->SetChecked(!reason);
+    if (!reason) return std::nullopt;
+    return QStringLiteral("Remote control cannot listen on %1, port %2: %3")
+        .arg(address.host)
+        .arg(address.port)
+        .arg(*reason);
+}
+
+void TRemoteListener::Restore(settings::TRegistry*& registrySlot) {
+    bool enabled = false;
+    Address address;
+    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+        enabled = settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
+        address = ReadAddress(registry);
+    });
+    if (!enabled) return;
+    if (const std::optional<QString> error = Listen(address))
+        platform::Application().HandleException(core::Exception(error->toStdString()));
+}
+
+void TRemoteListener::Switch(settings::TRegistry*& registrySlot) {
+    std::optional<QString> error;
+    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+        const Address address = ReadAddress(registry);
+        if (item_->Checked())
+            error = Listen(address);
+        else
+            Stop();
+        // The values in force are written beside the switch, so they can be found and edited.
+        settings::Write(
+            registry, settings::kRemoteEnabled,
+            item_->Checked() ? settings::kRemoteEnabledOn : settings::kRemoteEnabledOff);
+        settings::Write(registry, settings::kRemoteAddress, address.host.toStdString());
+        settings::Write(registry, settings::kRemotePort, address.port);
+    });
+    if (error) throw core::Exception(error->toStdString());
+}
+
+void TRemoteListener::Stop() {
+    if (listener_) listener_->Close();
+}
+
+bool TRemoteListener::IsListening() const {
+    return listener_ && listener_->IsListening();
+}
+
+quint16 TRemoteListener::Port() const {
+    return listener_ ? listener_->Port() : 0;
+}
+
+int TRemoteListener::ClientCount() const {
+    return listener_ ? listener_->ClientCount() : 0;
+}

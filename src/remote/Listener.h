@@ -1,0 +1,49 @@
+#pragma once
+
+// The listener as the panel sees it, and the interface of the plugin that makes it. The panel
+// includes this header only (Qt Core): the listener itself, on Qt Network, lives in the plugin,
+// so Qt Network is loaded only once remote control is switched on.
+
+#include <QString>
+#include <QtPlugin>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "remote/Rigctl.h"
+
+namespace remote {
+
+// Runs one request; it must not throw (what it returns is the answer).
+using Executor = std::function<Reply(const Request&)>;
+// Whether a command may run now: false while a modal box runs its own event loop, while input
+// from the window waits, or once the program is ending. The line waits and is tried again.
+using Gate = std::function<bool()>;
+
+// Accepts the clients' connections and serves their lines, one line per turn of the event loop.
+class Listener {
+public:
+    virtual ~Listener() = default;
+
+    // Listens on the address (an IP address, or "localhost") and port (0: any free one); the
+    // reason when it cannot. Closes the connections of an earlier listen first.
+    virtual std::optional<QString> Listen(const QString& address, int port) = 0;
+    // Stops listening and closes every connection; their unread lines are dropped.
+    virtual void Close() = 0;
+
+    virtual bool IsListening() const = 0;
+    virtual quint16 Port() const = 0;  // the port listened on, 0 when not listening
+    virtual int ClientCount() const = 0;
+};
+
+// What the plugin exports: the maker of the listener.
+class ListenerPlugin {
+public:
+    virtual ~ListenerPlugin() = default;
+    virtual std::unique_ptr<Listener> MakeListener(Executor executor, Gate gate) = 0;
+};
+
+}  // namespace remote
+
+#define QUARNEL_LISTENER_PLUGIN_IID "com.kavro.Quarnel.ListenerPlugin/1"
+Q_DECLARE_INTERFACE(remote::ListenerPlugin, QUARNEL_LISTENER_PLUGIN_IID)

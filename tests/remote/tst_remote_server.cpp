@@ -1,0 +1,178 @@
+// The listener on a loopback port with a recorder for its commands, and clients on plain
+// sockets, which can do what a QTcpSocket cannot: shut down their sending side and go on
+// reading. A client that half-closes gets every answer; silent clients give up their slots.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtTest>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "remote/RemoteServer.h"
+
+using remote::RemoteServer;
+using std::chrono::seconds;
+
+namespace {
+
+// A client on a plain, non-blocking socket.
+class PlainClient {
+public:
+    explicit PlainClient(quint16 port) : descriptor_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address) == 0;
+        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    }
+    ~PlainClient() { ::close(descriptor_); }
+    PlainClient(const PlainClient&) = delete;
+    PlainClient& operator=(const PlainClient&) = delete;
+
+    bool Connected() const { return connected_; }
+    bool Send(const std::string& bytes) {
+        return ::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    void ShutDownSending() { ::shutdown(descriptor_, SHUT_WR); }
+
+    // What came until the listener closed the connection; nullopt when it did not close it
+    // within five seconds (the event loop runs meanwhile).
+    std::optional<std::string> ReadToEnd() {
+        std::string received;
+        const bool ended = QTest::qWaitFor([&] { return ReadSome(received); }, 5000);
+        if (!ended) return std::nullopt;
+        return received;
+    }
+    // What came within `ms`, the connection still open; nullopt when it was closed.
+    std::optional<std::string> ReadFor(int ms) {
+        std::string received;
+        QTest::qWait(ms);
+        if (ReadSome(received)) return std::nullopt;
+        return received;
+    }
+
+private:
+    // Appends what is there; true once the listener has closed the connection.
+    bool ReadSome(std::string& received) {
+        char bytes[4096];
+        for (;;) {
+            const ssize_t count = ::recv(descriptor_, bytes, sizeof bytes, 0);
+            if (count > 0) {
+                received.append(bytes, static_cast<std::size_t>(count));
+                continue;
+            }
+            return count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+
+    int descriptor_;
+    bool connected_ = false;
+};
+
+// The listener on a free loopback port; each command's line is recorded and answered as done,
+// or with its value for a get.
+struct Listening {
+    Listening()
+        : server(
+              [this](const remote::Request& request) {
+                  ran.push_back(request.name + (request.args.empty() ? "" : " " + request.echo));
+                  return remote::Reply{remote::kOk, {}};
+              },
+              [] { return true; }) {
+        const std::optional<QString> error = server.Listen("127.0.0.1", 0);
+        if (error) qFatal("cannot listen: %s", qPrintable(*error));
+    }
+    std::unique_ptr<PlainClient> Connect() {
+        auto client = std::make_unique<PlainClient>(server.Port());
+        if (!client->Connected()) qFatal("cannot connect");
+        return client;
+    }
+
+    std::vector<std::string> ran;
+    RemoteServer server;
+};
+
+std::string Lines(int count, bool lastEnds = true) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "F " + std::to_string(7000000 + i) + "\n";
+    if (!lastEnds) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+class RemoteServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The client sends its lines and shuts down its sending side at once, as one-shot scripts
+    // do: every line runs and is answered, then the listener closes the connection.
+    void halfClose_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("lastEnds");
+        QTest::newRow("1 line") << 1 << true;
+        QTest::newRow("3 lines") << 3 << true;
+        QTest::newRow("50 lines") << 50 << true;
+        QTest::newRow("3 lines, the last without its LF") << 3 << false;
+    }
+    void halfClose() {
+        QFETCH(int, lines);
+        QFETCH(bool, lastEnds);
+        Listening listening;
+        const auto client = listening.Connect();
+        QVERIFY(client->Send(Lines(lines, lastEnds)));
+        client->ShutDownSending();
+        const std::optional<std::string> answers = client->ReadToEnd();
+        QVERIFY(answers);
+        std::string expected;
+        for (int i = 0; i < lines; ++i) expected += "RPRT 0\n";
+        QCOMPARE(*answers, expected);
+        QCOMPARE(listening.ran.size(), std::size_t(lines));
+        QCOMPARE(listening.ran.back(), "set_freq " + std::to_string(7000000 + lines - 1));
+        QTRY_COMPARE(listening.server.ClientCount(), 0);
+    }
+
+    // Eight clients that never send hold every slot: a ninth is refused while the one silent
+    // longest has been silent for 60 s or less, and takes its slot after that. A client heard
+    // since keeps its slot.
+    void silentClientsGiveUpTheirSlots() {
+        Listening listening;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        listening.server.SetClock([&] { return now; });
+        std::vector<std::unique_ptr<PlainClient>> clients;
+        for (int i = 0; i < RemoteServer::kMaxClients; ++i) clients.push_back(listening.Connect());
+        QTRY_COMPARE(listening.server.ClientCount(), RemoteServer::kMaxClients);
+
+        now += seconds(30);
+        QVERIFY(clients[0]->Send("F 1\n"));
+        QTRY_COMPARE(listening.ran.size(), std::size_t{1});
+
+        now += seconds(30);  // the others silent for 60 s: not yet
+        const auto refused = listening.Connect();
+        QCOMPARE(refused->ReadToEnd(), std::optional<std::string>(""));
+        QCOMPARE(listening.server.ClientCount(), RemoteServer::kMaxClients);
+
+        now += seconds(1);
+        const auto ninth = listening.Connect();
+        QVERIFY(ninth->Send("F 2\n"));
+        QCOMPARE(ninth->ReadFor(200), std::optional<std::string>("RPRT 0\n"));
+        int closed = 0;
+        for (std::size_t i = 1; i < clients.size(); ++i)
+            if (!clients[i]->ReadFor(0)) ++closed;
+        QCOMPARE(closed, 1);
+        QCOMPARE(clients[0]->ReadFor(0), std::optional<std::string>("RPRT 0\n"));
+        QCOMPARE(listening.server.ClientCount(), RemoteServer::kMaxClients);
+    }
+};
+
+QTEST_GUILESS_MAIN(RemoteServerTest)
+#include "tst_remote_server.moc"
