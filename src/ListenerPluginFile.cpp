@@ -29,7 +29,7 @@ std::variant<remote::ListenerPlugin*, QString> LoadListenerPlugin() {
     QObject* entry = loader.instance();
     auto* plugin = qobject_cast<remote::ListenerPlugin*>(entry);
     if (plugin) return plugin;
-    const QString reason =
-        entry ? QStringLiteral("it is not Quarnel's remote-control listener") : loader.errorString();
+    const QString reason = entry ? QStringLiteral("it is not Quarnel's remote-control listener")
+                                 : loader.errorString();
     return QStringLiteral("Remote control cannot be loaded from %1: %2").arg(file, reason);
 }

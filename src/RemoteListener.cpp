@@ -40,8 +40,8 @@ std::optional<QString> TRemoteListener::Listen(const Address& address) {
             item_->SetChecked(false);
             return *error;
         }
-        listener_ = std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_,
-                                                                           &CommandMayRun);
+        listener_ =
+            std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandMayRun);
     }
     const std::optional<QString> reason = listener_->Listen(address.host, address.port);
     item_->SetChecked(!reason);

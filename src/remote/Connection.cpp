@@ -1,11 +1,12 @@
 #include "remote/Connection.h"
 
-#include <QSocketNotifier>
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
 
 namespace remote {
 

@@ -108,8 +108,10 @@ private slots:
         client.connectToHost("127.0.0.1", BusyPanel::Port());
         QVERIFY(client.waitForConnected(5000));
         QMenuBar* bar = Quarnel->MainMenu1->MenuBar();
-        const auto opening = StartX("xdotool", ClickArguments(
-            bar->mapToGlobal(bar->actionGeometry(Quarnel->Menu1->Action()).center()), {"1"}));
+        const auto opening = StartX(
+            "xdotool",
+            ClickArguments(bar->mapToGlobal(bar->actionGeometry(Quarnel->Menu1->Action()).center()),
+                           {"1"}));
         QTRY_VERIFY(QApplication::activePopupWidget());
 
         QElapsedTimer asked;
@@ -147,13 +149,15 @@ private slots:
         QTest::qWait(350);  // the clients' commands are under way
         QRadioButton* on = Quarnel->RadioGroup3->Button(1);
         const Clock::time_point clicked = Clock::now();
-        const auto click = StartX("xdotool", ClickArguments(on->mapToGlobal(on->rect().center()), {"1"}));
+        const auto click =
+            StartX("xdotool", ClickArguments(on->mapToGlobal(on->rect().center()), {"1"}));
         const std::string agcOn = receiver::AgcCommand(true);
         QTRY_VERIFY_WITH_TIMEOUT(panel.SentAt(agcOn, clicked), 20000);
         const std::int64_t latency = MsBetween(clicked, *panel.SentAt(agcOn, clicked));
-        qInfo("a click under 8 flooding clients reached the line in %lld ms (xdotool's start "
-              "included)",
-              static_cast<long long>(latency));
+        qInfo(
+            "a click under 8 flooding clients reached the line in %lld ms (xdotool's start "
+            "included)",
+            static_cast<long long>(latency));
         QVERIFY2(latency < 1000, qPrintable(QString::number(latency)));
     }
 
@@ -180,7 +184,8 @@ private slots:
         Quarnel->Edit1->SetText("145.300");
         FreqStep = 10;
         const QPoint at = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
-        const auto wheel = StartX("xdotool", ClickArguments(at, {"--repeat", "40", "--delay", "25", "4"}));
+        const auto wheel =
+            StartX("xdotool", ClickArguments(at, {"--repeat", "40", "--delay", "25", "4"}));
         QTRY_COMPARE_WITH_TIMEOUT(FrequencyHz, std::int32_t{145300400}, 20000);
         QTRY_COMPARE(wheel->state(), QProcess::NotRunning);
         const Clock::time_point wheelStopped = Clock::now();

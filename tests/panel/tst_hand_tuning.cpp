@@ -35,7 +35,7 @@ private slots:
             << "wheel 240"
             << "145.30002" << QStringList{"0145300020"};
         QTest::newRow("forty notches at once") << "wheel 4800"
-                                               << "145.3004" << QStringList{"0145300400"};
+                                               << "145.30040" << QStringList{"0145300400"};
         QTest::newRow("half a notch") << "wheel 60"
                                       << "145.300" << QStringList{};
         QTest::newRow("two half notches") << "wheel 60 60"

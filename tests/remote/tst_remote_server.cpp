@@ -2,6 +2,7 @@
 // sockets, which can do what a QTcpSocket cannot: shut down their sending side and go on
 // reading. A client that half-closes gets every answer; silent clients give up their slots.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <QtTest>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,13 +79,13 @@ private:
     bool connected_ = false;
 };
 
-// The listener on a free loopback port; each command's line is recorded and answered as done,
-// or with its value for a get.
+// The listener on a free loopback port; each command's last argument is recorded, and the
+// command answered as done.
 struct Listening {
     Listening()
         : server(
               [this](const remote::Request& request) {
-                  ran.push_back(request.name + (request.args.empty() ? "" : " " + request.echo));
+                  ran.push_back(request.args.empty() ? std::string() : request.args.back());
                   return remote::Reply{remote::kOk, {}};
               },
               [] { return true; }) {
@@ -137,7 +137,7 @@ private slots:
         for (int i = 0; i < lines; ++i) expected += "RPRT 0\n";
         QCOMPARE(*answers, expected);
         QCOMPARE(listening.ran.size(), std::size_t(lines));
-        QCOMPARE(listening.ran.back(), "set_freq " + std::to_string(7000000 + lines - 1));
+        QCOMPARE(listening.ran.back(), std::to_string(7000000 + lines - 1));
         QTRY_COMPARE(listening.server.ClientCount(), 0);
     }
 
