@@ -180,7 +180,7 @@ private slots:
             QVERIFY(clients.back()->Socket().waitForBytesWritten(5000));
         }
         QTest::qWait(500);  // a few of them are served, one per 100 ms
-        QVERIFY(!pty.receive(1 << 20).isEmpty());
+        QVERIFY(!pty.receive(1 << 20, 0).isEmpty());  // what went out so far
         panel.Signal(SIGTERM);
         QElapsedTimer closing;
         closing.start();
