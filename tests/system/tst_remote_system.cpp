@@ -179,7 +179,7 @@ private slots:
             clients.back()->Socket().write(flood);
             QVERIFY(clients.back()->Socket().waitForBytesWritten(5000));
         }
-        QTest::qWait(500);  // a few of them are served, one per 100 ms
+        QTest::qWait(500);                            // a few of them are served, one per 100 ms
         QVERIFY(!pty.receive(1 << 20, 0).isEmpty());  // what went out so far
         panel.Signal(SIGTERM);
         QElapsedTimer closing;
