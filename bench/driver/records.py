@@ -49,7 +49,8 @@ class Results:
         return found
 
     def numbers(self, name, field):
-        return [float(value) for value in self.fields(name, field)]
+        """The field's values as numbers; "NA" (the probe saw no drawing in that run) is left out."""
+        return [float(value) for value in self.fields(name, field) if value != "NA"]
 
     def median(self, name, field):
         try:
