@@ -103,8 +103,9 @@ def listening(port):
 class Probe:
     """One run of a program under window_probe, its line appended to a record when it ends."""
 
-    def __init__(self, runner, record, process):
+    def __init__(self, runner, record, process, port):
         self.runner, self.record, self.process = runner, record, process
+        self.port = port  # the listener's port when remote control is on, else None
 
     def finish(self):
         out, _ = self.process.communicate()
@@ -156,9 +157,7 @@ class Runner:
         with open(self.log, "a") as log:
             process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=log,
                                        text=True)
-        probe = Probe(self, record, process)
-        probe.port = port
-        return probe
+        return Probe(self, record, process, port)
 
     def run_probe(self, kind, record, options, program):
         self.start_probe(kind, record, options, program).finish()
