@@ -189,6 +189,9 @@ QFont TForm::DefinitionFont(bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setBold(bold);
+    // The texts are the panel's own, all in the font's character set: no fallback fonts are
+    // looked up for characters it lacks, a search as costly as loading the font itself.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
