@@ -80,9 +80,7 @@ public:
         Record("SetVolume " + core::IntToStr(level));
         volume = level;
     }
-    bool SwitchOn(remote::Switch which) const override {
-        return switches[static_cast<int>(which)];
-    }
+    bool SwitchOn(remote::Switch which) const override { return switches[static_cast<int>(which)]; }
     void SetSwitch(remote::Switch which, bool on) override {
         Record("SetSwitch " + SwitchName(which) + (on ? " 1" : " 0"));
         switches[static_cast<int>(which)] = on;
@@ -94,7 +92,8 @@ private:
     void Record(std::string call) {
         calls.push_back(std::move(call));
         if (failure == Failure::Link)
-            throw serial::LinkError("port 1 failed", {"ports/com1", serial::LinkError::Stage::Write});
+            throw serial::LinkError("port 1 failed",
+                                    {"ports/com1", serial::LinkError::Stage::Write});
         if (failure == Failure::Fault) throw std::logic_error("no such control");
     }
 };
@@ -300,7 +299,8 @@ private slots:
         QCOMPARE(Answer(executor, "M CW 0"), std::string("RPRT 0\n"));
         QCOMPARE(Answer(executor, "m"), std::string("CW\n3000\n"));
         QCOMPARE(Answer(executor, "M CWR 0"), std::string("RPRT 0\n"));
-        QCOMPARE(Answer(executor, "+m"), std::string("get_mode:\nMode: CWR\nPassband: 3000\nRPRT 0\n"));
+        QCOMPARE(Answer(executor, "+m"),
+                 std::string("get_mode:\nMode: CWR\nPassband: 3000\nRPRT 0\n"));
         // A refused set keeps the name.
         QCOMPARE(Answer(executor, "M PKTFM wide"), std::string("RPRT -1\n"));
         QCOMPARE(Answer(executor, "m"), std::string("CWR\n3000\n"));
@@ -331,11 +331,13 @@ private slots:
                                  << std::string("RPRT -6\n") << std::string();
         QTest::newRow("link, Initialize") << Failure::Link << std::string("\\set_powerstat 1")
                                           << std::string("RPRT -6\n") << std::string();
-        QTest::newRow("link, extended") << Failure::Link << std::string("+L AF 0")
-                                        << std::string("set_level: AF 0\nRPRT -6\n") << std::string();
+        QTest::newRow("link, extended")
+            << Failure::Link << std::string("+L AF 0") << std::string("set_level: AF 0\nRPRT -6\n")
+            << std::string();
         QTest::newRow("fault, F")
             << Failure::Fault << std::string("F 7100000") << std::string("RPRT -7\n")
-            << std::string("quarnel: remote command \"set_freq 7100000\" failed: no such control\n");
+            << std::string(
+                   "quarnel: remote command \"set_freq 7100000\" failed: no such control\n");
         QTest::newRow("fault, M")
             << Failure::Fault << std::string("M FM 0") << std::string("RPRT -7\n")
             << std::string("quarnel: remote command \"set_mode FM 0\" failed: no such control\n");
