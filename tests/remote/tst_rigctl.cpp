@@ -148,8 +148,8 @@ private slots:
         QTest::addColumn<std::string>("line");
         QTest::addColumn<std::string>("answer");
         QTest::addColumn<std::string>("calls");
-        const auto row = [](const char* name, std::string line, std::string answer,
-                            std::string calls = {}) {
+        const auto row = [](const char* name, const std::string& line, const std::string& answer,
+                            const std::string& calls = {}) {
             QTest::newRow(name) << line << answer << calls;
         };
         const std::string ok = "RPRT 0\n";
@@ -378,7 +378,8 @@ private slots:
         QTest::addColumn<std::string>("input");
         QTest::addColumn<int>("piece");
         QTest::addColumn<std::string>("items");
-        const auto row = [](const char* name, std::string input, int piece, std::string items) {
+        const auto row = [](const char* name, const std::string& input, int piece,
+                            const std::string& items) {
             QTest::newRow(name) << input << piece << items;
         };
         row("LF and CR LF", "F 7100000\r\nv\n", 64, "[F 7100000]|[v]");
