@@ -30,10 +30,14 @@ platform::TRadioGroup* SwitchGroup(TQuarnel& window, remote::Switch which) {
 TPanelReceiver::TPanelReceiver(TQuarnel& window) : window_(window) {
     // A mode change checks a button of the Mode group, whoever asks for it.
     for (int i = 0; i < window_.RadioGroup1->Count(); ++i)
-        QObject::connect(window_.RadioGroup1->Button(i), &QRadioButton::toggled,
-                         window_.RadioGroup1, [this](bool checked) {
-                             if (checked) ++modeChanges_;
-                         });
+        modeButtons_.push_back(QObject::connect(window_.RadioGroup1->Button(i),
+                                                &QRadioButton::toggled, [this](bool checked) {
+                                                    if (checked) ++modeChanges_;
+                                                }));
+}
+
+TPanelReceiver::~TPanelReceiver() {
+    for (const QMetaObject::Connection& connection : modeButtons_) QObject::disconnect(connection);
 }
 
 std::optional<std::int32_t> TPanelReceiver::FrequencyHz() const {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "remote/CommandExecutor.h"
 #include "remote/Receiver.h"
@@ -19,8 +20,11 @@ class TMenuItem;
 // Initialize), so the window shows it and the same bytes go out.
 class TPanelReceiver : public remote::Receiver {
 public:
-    // Counts the mode changes from here on.
+    // Counts the mode changes from here on, until it is destroyed.
     explicit TPanelReceiver(TQuarnel& window);
+    ~TPanelReceiver() override;
+    TPanelReceiver(const TPanelReceiver&) = delete;
+    TPanelReceiver& operator=(const TPanelReceiver&) = delete;
 
     std::optional<std::int32_t> FrequencyHz() const override;
     bool CanSendFrequency() const override;
@@ -40,6 +44,7 @@ public:
 private:
     TQuarnel& window_;
     std::uint64_t modeChanges_ = 0;
+    std::vector<QMetaObject::Connection> modeButtons_;
 };
 
 // Tuning from other programs: the one object that acts on the main window for the listener's
