@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "RemoteControl.h"
@@ -99,6 +100,9 @@ extern double FrequencyMHz;
 extern std::int32_t FrequencyHz;
 extern std::string FrequencyDigits;
 extern std::string FrequencyCommand;
+// The frequency of the last frequency command the port took; nothing before the first. Unlike
+// FrequencyHz, a send that fails leaves it as it was.
+extern std::optional<std::int32_t> SentFrequencyHz;
 
 // Puts the module state back to its start values (the program does this once, before the entry
 // sequence; tests do it before each case).

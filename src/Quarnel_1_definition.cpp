@@ -58,7 +58,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Setup1 = Menu1->AddItem("Setup");
     RemoteControl1 = Menu1->AddItem("Remote Control");
     About1 = Menu1->AddItem("About");
-    RemoteControl = new TRemoteControl(RemoteControl1, this);
+    RemoteControl = new TRemoteControl(*this, RemoteControl1, this);
 }
 
 void TQuarnel::wireEvents() {

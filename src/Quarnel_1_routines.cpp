@@ -20,6 +20,7 @@ double FrequencyMHz = 0.0;
 std::int32_t FrequencyHz = 0;
 std::string FrequencyDigits;
 std::string FrequencyCommand;
+std::optional<std::int32_t> SentFrequencyHz;
 
 void ResetModuleState() {
     Volume = 112;
@@ -35,6 +36,7 @@ void ResetModuleState() {
     FrequencyHz = 0;
     FrequencyDigits.clear();
     FrequencyCommand.clear();
+    SentFrequencyHz.reset();
 }
 
 void SendCommand(const std::string& text, std::uint16_t count) {
@@ -53,6 +55,7 @@ void SendFrequencyCommand() {
     FrequencyDigits = receiver::FrequencyDigits(FrequencyHz);
     FrequencyCommand = receiver::FrequencyCommand(FrequencyHz, CurrentMode, CurrentFilter);
     SendCommand(FrequencyCommand, receiver::kFrequencyCommandBytes);
+    SentFrequencyHz = FrequencyHz;
 }
 
 void SendVolumeCommand() {

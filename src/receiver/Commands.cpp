@@ -178,12 +178,6 @@ std::string WrongLength(std::string_view name, std::size_t size, std::size_t exp
            " bytes, not " + core::IntToStr(static_cast<long long>(expected));
 }
 
-std::string MHzText(long long hz) {
-    std::string fraction = core::IntToStr(hz % 1000000);
-    fraction.insert(0, 6 - fraction.size(), '0');
-    return core::IntToStr(hz / 1000000) + "." + fraction;
-}
-
 DecodedCommand DecodeFrequency(std::string_view text) {
     if (text.size() + kLineEnd.size() != kFrequencyCommandBytes)
         return Malformed(
@@ -196,7 +190,8 @@ DecodedCommand DecodeFrequency(std::string_view text) {
         return Malformed("frequency digits " + std::string(digits) + " are not ten decimal digits");
     const long long hz = std::stoll(std::string(digits));
     if (hz > kMaxHz)
-        return Malformed("frequency " + MHzText(hz) + " MHz is above " + MHzText(kMaxHz) + " MHz");
+        return Malformed("frequency " + FormatFrequencyTextWholeHz(hz) + " MHz is above " +
+                         FormatFrequencyTextWholeHz(kMaxHz) + " MHz");
     const std::optional<int> mode = ModeIndexForCode(modeCode);
     if (!mode) return Malformed("mode code " + std::string(modeCode) + " matches no mode");
     const std::optional<int> filter = FilterIndexForCode(filterCode);
@@ -204,8 +199,8 @@ DecodedCommand DecodeFrequency(std::string_view text) {
     if (suffix != kFrequencySuffix)
         return Malformed("frequency command ends in " + std::string(suffix) + ", not " +
                          std::string(kFrequencySuffix));
-    return Decoded(CommandKind::Frequency, "frequency " + MHzText(hz) + " MHz, " +
-                                               std::string(*ModeCaption(*mode)) + ", " +
+    return Decoded(CommandKind::Frequency, "frequency " + FormatFrequencyTextWholeHz(hz) +
+                                               " MHz, " + std::string(*ModeCaption(*mode)) + ", " +
                                                std::string(*FilterCaption(*filter)) + " filter");
 }
 

@@ -149,7 +149,7 @@ std::string FormatFrequencyText(std::int32_t hz) {
     return FixedMHzText(RoundToTenHz(hz), 10, 5);
 }
 
-std::string FormatFrequencyTextWholeHz(std::int32_t hz) {
+std::string FormatFrequencyTextWholeHz(std::int64_t hz) {
     return FixedMHzText(hz, 1, 6);
 }
 

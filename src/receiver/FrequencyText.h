@@ -57,8 +57,9 @@ Frequency ConvertFrequency(std::string_view text);
 std::string FormatFrequencyText(std::int32_t hz);
 
 // The six-decimal MHz text: whole Hz, nothing rounded ("145.300001", "0.000005", "2147.483647"),
-// for steps finer than the five-decimal text can show. A negative value gets a "-" in front.
-std::string FormatFrequencyTextWholeHz(std::int32_t hz);
+// for steps finer than the five-decimal text can show, a remote client's frequency and a
+// decoder's (which may read one beyond kMaxHz). A negative value gets a "-" in front.
+std::string FormatFrequencyTextWholeHz(std::int64_t hz);
 
 // Whole Hz rounded to a multiple of 10 Hz, halves away from zero: the rounding at the fifth
 // decimal of MHz that the five-decimal text makes (999995 -> 1000000, -5 -> -10, 4 -> 0).

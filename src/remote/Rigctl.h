@@ -2,15 +2,20 @@
 
 // The remote-control protocol: the text protocol of the rigctld daemon ("Hamlib NET rigctl",
 // radio model 2 in the programs that speak it), as far as a receiver panel can answer it. This
-// file reads lines and writes answers; it knows nothing of sockets or windows.
+// file cuts lines, reads them and writes answers; Vocabulary.h holds the words and values,
+// CommandExecutor.h answers each command against the receiver (Receiver.h). None of it knows
+// sockets or windows.
 //
 // Transport. TCP, by default on 127.0.0.1 port 4532. One command per line, ending in LF (a CR
 // before it is dropped). A line of more than kMaxLineBytes, or one holding a byte outside
-// printable ASCII and tab, is refused with "RPRT -8"; a second refused line in a row closes the
-// connection. Empty lines are ignored.
+// printable ASCII and tab (other than a command character, below), is refused with "RPRT -8";
+// a second refused line in a row closes the connection. An over-long line is one refused line
+// however long it is, until kMaxDroppedBytes of it went by without a line end: then it is
+// refused again, so a client that never ends its line is closed. Empty lines are ignored.
 //
 // A command is its one-character short name, or a backslash and its long name, then its
 // arguments, separated by blanks:   F 14074000    \set_freq 14074000    F VFOA 14074000
+// get_dcd's short name is the byte 0x8B, the only one outside printable ASCII.
 // Commands that act on a VFO take an optional VFO argument first (VFOA, currVFO, VFOB...); the
 // panel has one VFO, so only VFOA and currVFO are accepted.
 //
@@ -25,13 +30,17 @@
 // character separates the records and only the last ends in LF:
 //   +f         ->  get_freq:\nFrequency: 14074000\nRPRT 0\n
 //   ;\set_freq 7100000  ->  set_freq: 7100000;RPRT 0\n
+//   +\get_dcd  ->  get_dcd:\nRPRT -11\n
 //
 //   short long             arguments           answer / effect
 //   F     set_freq         [vfo] Hz            as Set with that frequency in the entry box
 //   f     get_freq         [vfo]               Frequency: the frequency last sent (whole Hz)
-//   M     set_mode         [vfo] mode [pb]     Mode group; pb > 0 picks the narrowest filter
-//                                              that holds it, 0 and -1 keep the filter
-//   m     get_mode         [vfo]               Mode, Passband (the filter's width in Hz)
+//   M     set_mode         [vfo] mode [pb]     the Mode group (names in Vocabulary.h); the
+//                                              passband pb picks the filter: 0 the mode's
+//                                              normal one, -1 (or none) keeps it, any other
+//                                              width the narrowest filter that holds it
+//   m     get_mode         [vfo]               Mode, Passband (the filter's width in Hz); the
+//                                              name a client set while the mode stays as set
 //   V     set_vfo          vfo                 VFOA (or currVFO) only
 //   v     get_vfo                              VFO: VFOA
 //   S     set_split_vfo    [vfo] split txvfo   split 0 only
@@ -43,15 +52,22 @@
 //   U     set_func         [vfo] NB on         NB: 0 off, else on
 //   u     get_func         [vfo] NB            Func Status: 0/1
 //   _     get_info                             Info: Quarnel
+//   0x8B  get_dcd          [vfo]               RPRT -11: the output-only link reads no squelch
 //         set_powerstat    0|1                 0 = Off, 1 = Initialize
 //         get_powerstat                        Power Status: 1
 //         chk_vfo                              ChkVFO: 0 (no VFO mode)
-//         dump_state                           the capabilities (DumpState below)
+//         set_lock_mode    0                   0 only: the panel has no lock
+//         get_lock_mode                        Locked: 0
+//         get_vfo_list                         VFOs: VFOA
+//         get_vfo_info     [vfo]               Freq, Mode, Width (as f and m), Split: 0,
+//                                              SatMode: 0
+//         dump_state                           the capabilities (DumpState, Vocabulary.h)
 //   q, Q                                       closes the connection, no answer
 //
 // Error codes: 0 done; -1 invalid parameter (a refused frequency, mode, VFO or value); -4 no such
-// command; -6 the serial link failed (it stays closed, as after a local command); -8 a refused
-// line; -11 not available (a level, function, PTT or split the receiver does not have).
+// command; -6 the serial link failed (it stays closed, as after a local command); -7 internal
+// error (a fault of the panel, logged to standard error); -8 a refused line; -11 not available
+// (a level, function, PTT, split, lock or DCD the receiver does not have).
 
 #include <array>
 #include <cstddef>
@@ -64,11 +80,14 @@
 namespace remote {
 
 inline constexpr std::size_t kMaxLineBytes = 1024;
+// How much of one over-long line goes by before it is refused a second time.
+inline constexpr std::size_t kMaxDroppedBytes = 64 * 1024;
 
 inline constexpr int kOk = 0;
 inline constexpr int kInvalidParameter = -1;
 inline constexpr int kNotImplemented = -4;
 inline constexpr int kLinkFailed = -6;
+inline constexpr int kInternalError = -7;
 inline constexpr int kRefusedLine = -8;
 inline constexpr int kNotAvailable = -11;
 
@@ -88,14 +107,22 @@ enum class Command {
     SetFunc,
     GetFunc,
     GetInfo,
+    GetDcd,
     SetPowerstat,
     GetPowerstat,
     ChkVfo,
+    SetLockMode,
+    GetLockMode,
+    GetVfoList,
+    GetVfoInfo,
     DumpState,
     Quit,
 };
 
 enum class Kind { Get, Set, Quit };
+
+// get_dcd's short name: a byte outside printable ASCII.
+inline constexpr char kGetDcdShortName = '\x8b';
 
 struct CommandRow {
     char shortName;  // '\0': only the long name
@@ -105,10 +132,10 @@ struct CommandRow {
     bool takesVfo;  // an optional VFO argument may come first
     std::size_t minArgs;
     std::size_t maxArgs;
-    std::array<std::string_view, 2> keys;  // names of a get's values in the extended response
+    std::array<std::string_view, 5> keys;  // names of a get's values in the extended response
 };
 
-inline constexpr std::array<CommandRow, 21> kCommands{{
+inline constexpr std::array<CommandRow, 26> kCommands{{
     {'F', "set_freq", Command::SetFreq, Kind::Set, true, 1, 1, {}},
     {'f', "get_freq", Command::GetFreq, Kind::Get, true, 0, 0, {"Frequency"}},
     {'M', "set_mode", Command::SetMode, Kind::Set, true, 1, 2, {}},
@@ -124,9 +151,21 @@ inline constexpr std::array<CommandRow, 21> kCommands{{
     {'U', "set_func", Command::SetFunc, Kind::Set, true, 2, 2, {}},
     {'u', "get_func", Command::GetFunc, Kind::Get, true, 1, 1, {"Func Status"}},
     {'_', "get_info", Command::GetInfo, Kind::Get, false, 0, 0, {"Info"}},
+    {kGetDcdShortName, "get_dcd", Command::GetDcd, Kind::Get, true, 0, 0, {}},
     {'\0', "set_powerstat", Command::SetPowerstat, Kind::Set, false, 1, 1, {}},
     {'\0', "get_powerstat", Command::GetPowerstat, Kind::Get, false, 0, 0, {"Power Status"}},
     {'\0', "chk_vfo", Command::ChkVfo, Kind::Get, false, 0, 0, {"ChkVFO"}},
+    {'\0', "set_lock_mode", Command::SetLockMode, Kind::Set, false, 1, 1, {}},
+    {'\0', "get_lock_mode", Command::GetLockMode, Kind::Get, false, 0, 0, {"Locked"}},
+    {'\0', "get_vfo_list", Command::GetVfoList, Kind::Get, false, 0, 0, {"VFOs"}},
+    {'\0',
+     "get_vfo_info",
+     Command::GetVfoInfo,
+     Kind::Get,
+     true,
+     0,
+     0,
+     {"Freq", "Mode", "Width", "Split", "SatMode"}},
     {'\0', "dump_state", Command::DumpState, Kind::Get, false, 0, 0, {}},
     {'q', "quit", Command::Quit, Kind::Quit, false, 0, 0, {}},
     {'Q', "quit", Command::Quit, Kind::Quit, false, 0, 0, {}},
@@ -150,7 +189,8 @@ struct Request {
     bool Extended() const { return separator != '\0'; }
 };
 
-// Reads one line (without its LF; a printable-ASCII text, as LineFramer hands it over).
+// Reads one line (without its LF, as LineFramer hands it over: printable ASCII, but for a
+// command character).
 Request ParseRequest(std::string_view line);
 
 // What running a request gave: its code and, for a get, its values.
@@ -165,70 +205,16 @@ std::string FormatReply(const Request& request, const Reply& reply);
 // The answer to a refused line.
 std::string RefusedLineReply();
 
-// ---- Values ---------------------------------------------------------------------------------
-
-// A frequency in Hz as clients send it ("14074000", "14074000.000000", "1.4074e7"), read by the
-// panel's own frequency conversion, so it is what Set takes: whole Hz, cut toward zero. Nothing
-// for text that is not such a number, for a negative number and for 2147483648 Hz or more.
-std::optional<std::int32_t> ParseFrequencyHz(std::string_view text);
-
-// The entry box text for whole Hz: MHz without trailing zeros ("14.074", "7", "0.5").
-std::string EntryTextForHz(std::int32_t hz);
-
-// A level 0.0..1.0 scaled to 0..255 and rounded; nothing outside or for text that is no number.
-std::optional<int> ParseLevel(std::string_view text);
-// A level 0..255 as the protocol's 0.0..1.0 ("0.439216").
-std::string FormatLevel(int level);
-// An on/off value: "0" is off, any other number on; nothing for text that is no number.
-std::optional<bool> ParseSwitch(std::string_view text);
-
-// The protocol's mode names beside the panel's Mode texts (receiver::kModes): FM is NFM.
-struct ModeName {
-    std::string_view name;       // as the protocol spells it
-    std::string_view panelMode;  // the CurrentMode text
-    unsigned bit;                // its bit in the protocol's mode masks
-};
-inline constexpr std::array<ModeName, 6> kModeNames{{
-    {"LSB", "LSB", 0x08},
-    {"USB", "USB", 0x04},
-    {"AM", "AM", 0x01},
-    {"CW", "CW", 0x02},
-    {"FM", "NFM", 0x20},
-    {"WFM", "WFM", 0x40},
-}};
-
-// The Mode group's item for a protocol mode name; nothing for a name the panel lacks.
-std::optional<int> ModeIndexForName(std::string_view name);
-// The protocol name of a CurrentMode text; a text no row has reads as the mode its code sends.
-std::string_view NameForMode(std::string_view panelMode);
-
-// The width in Hz of a Filter group item ("3KHz" -> 3000), and of a CurrentFilter text (a text
-// no row has reads as the filter its code sends).
-int FilterWidthHz(int filterIndex);
-int FilterWidthForText(std::string_view filterText);
-// The Filter group's item for a passband: the narrowest filter that holds it, the widest for a
-// wider one; nothing for 0 and -1 (keep the filter); nothing either for other text.
-struct Passband {
-    bool valid = true;
-    std::optional<int> filterIndex;
-};
-Passband FilterForPassband(std::string_view text);
-
-// The answer to dump_state, protocol version 1: the receive range the panel accepts, its modes
-// and filters, no transmit range, nothing to set beyond what the command table offers, ending in
-// "done".
-std::vector<std::string> DumpState();
-
 // ---- Lines ----------------------------------------------------------------------------------
 
 // Cuts a byte stream into lines. It never holds more than one line and its line end, so a
 // caller that only hands over Room() bytes at a time leaves the rest to the socket and TCP. A line
-// too long is refused once it is too long, and again for every further line's length of it
+// too long is refused once it is too long, and again once kMaxDroppedBytes more of it came
 // without a line end.
 class LineFramer {
 public:
     struct Item {
-        bool refused = false;  // too long, or not printable ASCII
+        bool refused = false;  // too long, or not text
         std::string line;      // without CR LF; empty when refused
     };
 
@@ -240,8 +226,8 @@ public:
 
 private:
     std::string buffer_;
-    // Bytes dropped of a refused long line, counting from 1; 0 when no line is being dropped.
-    std::size_t skipped_ = 0;
+    bool dropping_ = false;    // the rest of a refused long line is dropped up to its LF
+    std::size_t dropped_ = 0;  // bytes dropped since the last refusal of that line
 };
 
 }  // namespace remote

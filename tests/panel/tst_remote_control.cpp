@@ -1,9 +1,11 @@
 // Tuning from other programs through the real panel on the in-memory device: a client on a real
 // loopback socket sends a line, and the test compares the answer, the bytes on the wire and what
-// the window shows. Also several clients, refused lines, the menu item, a port in use, a failing
-// link and a modal box that holds the commands back.
+// the window shows; the protocol itself is tested without the panel in tests/remote. Also several
+// clients, refused lines, the menu item, a port in use, a failing link and a modal box that holds
+// the commands back.
 #include <QDialog>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -75,7 +77,8 @@ std::string Frequency(const char* digits, const char* mode = "00", const char* f
 class RemoteControlTest : public QObject {
     Q_OBJECT
 private slots:
-    // Line in, answer out, bytes on the wire, entry box after.
+    // What each receiver control of the window does for a command: answer, bytes on the wire,
+    // entry box after. The protocol's own rows are in tests/remote/tst_rigctl.cpp.
     void protocol_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("answer");
@@ -84,65 +87,33 @@ private slots:
 
         const std::string none;
         const std::string at14074 = Frequency("0014074000");
-        // Set with the frequency typed, in MHz without trailing zeros.
+        // Set with the frequency typed, in MHz with every Hz.
         QTest::newRow("F") << QByteArray("F 14074000") << QByteArray("RPRT 0\n") << at14074
-                           << "14.074";
-        QTest::newRow("F with VFO")
-            << QByteArray("F VFOA 14074000") << QByteArray("RPRT 0\n") << at14074 << "14.074";
-        QTest::newRow("F currVFO")
-            << QByteArray("F currVFO 14074000") << QByteArray("RPRT 0\n") << at14074 << "14.074";
-        QTest::newRow("long name, decimals") << QByteArray("\\set_freq 14074000.000000")
-                                             << QByteArray("RPRT 0\n") << at14074 << "14.074";
-        QTest::newRow("exponent") << QByteArray("F 1.4074e7") << QByteArray("RPRT 0\n") << at14074
-                                  << "14.074";
-        QTest::newRow("CR LF") << QByteArray("F 14074000\r") << QByteArray("RPRT 0\n") << at14074
-                               << "14.074";
-        QTest::newRow("whole Hz, cut") << QByteArray("F 7000000.9") << QByteArray("RPRT 0\n")
-                                       << Frequency("0007000000") << "7";
-        QTest::newRow("below 1 MHz")
-            << QByteArray("F 500000") << QByteArray("RPRT 0\n") << Frequency("0000500000") << "0.5";
+                           << "14.074000";
+        QTest::newRow("below 1 MHz") << QByteArray("F 500000") << QByteArray("RPRT 0\n")
+                                     << Frequency("0000500000") << "0.500000";
         QTest::newRow("top") << QByteArray("F 2147483647") << QByteArray("RPRT 0\n")
                              << Frequency("2147483647") << "2147.483647";
-        // Refused frequencies: nothing is sent, the entry box keeps its text.
-        QTest::newRow("negative") << QByteArray("F -5") << QByteArray("RPRT -1\n") << none
-                                  << "145.312";
-        QTest::newRow("beyond the top")
-            << QByteArray("F 2147483648") << QByteArray("RPRT -1\n") << none << "145.312";
-        QTest::newRow("not a number")
-            << QByteArray("F 14.07MHz") << QByteArray("RPRT -1\n") << none << "145.312";
-        QTest::newRow("no frequency")
-            << QByteArray("F") << QByteArray("RPRT -1\n") << none << "145.312";
-        QTest::newRow("other VFO")
-            << QByteArray("F VFOB 14074000") << QByteArray("RPRT -1\n") << none << "145.312";
+        QTest::newRow("refused") << QByteArray("F -5") << QByteArray("RPRT -1\n") << none
+                                 << "145.312";
+        QTest::newRow(";F") << QByteArray(";\\set_freq 14074000")
+                            << QByteArray("set_freq: 14074000;RPRT 0\n") << at14074 << "14.074000";
 
         // Mode and filter through their radio groups: one frequency command for each change.
-        QTest::newRow("M USB") << QByteArray("M USB 2400") << QByteArray("RPRT 0\n")
-                               << Frequency("0145312000", "01") << "145.312";
-        QTest::newRow("M FM 12000, mode and filter")
-            << QByteArray("M FM 12000") << QByteArray("RPRT 0\n")
+        QTest::newRow("M FM 0: the 15 KHz filter")
+            << QByteArray("M FM 0") << QByteArray("RPRT 0\n")
             << Frequency("0145312000", "05") + Frequency("0145312000", "05", "02") << "145.312";
-        QTest::newRow("M just wider than 3 KHz")
-            << QByteArray("M LSB 3001") << QByteArray("RPRT 0\n")
-            << Frequency("0145312000", "00", "01") << "145.312";
-        QTest::newRow("M WFM 0 keeps the filter") << QByteArray("M WFM 0") << QByteArray("RPRT 0\n")
-                                                  << Frequency("0145312000", "06") << "145.312";
-        QTest::newRow("M AM -1") << QByteArray("M AM -1") << QByteArray("RPRT 0\n")
-                                 << Frequency("0145312000", "02") << "145.312";
+        QTest::newRow("M PKTUSB -1") << QByteArray("M PKTUSB -1") << QByteArray("RPRT 0\n")
+                                     << Frequency("0145312000", "01") << "145.312";
         QTest::newRow("M wider than every filter")
             << QByteArray("M VFOA LSB 300000") << QByteArray("RPRT 0\n")
             << Frequency("0145312000", "00", "04") << "145.312";
         QTest::newRow("M unchanged")
             << QByteArray("M LSB 3000") << QByteArray("RPRT 0\n") << none << "145.312";
-        QTest::newRow("M unknown mode")
-            << QByteArray("M PKTUSB 3000") << QByteArray("RPRT -1\n") << none << "145.312";
-        QTest::newRow("M bad passband")
-            << QByteArray("M USB wide") << QByteArray("RPRT -1\n") << none << "145.312";
 
         // The other controls.
         QTest::newRow("volume") << QByteArray("L AF 0.5") << QByteArray("RPRT 0\n")
                                 << std::string("J4080\r\n") << "145.312";
-        QTest::newRow("volume beyond 1")
-            << QByteArray("L AF 1.5") << QByteArray("RPRT -1\n") << none << "145.312";
         QTest::newRow("ATT on") << QByteArray("L ATT 12") << QByteArray("RPRT 0\n")
                                 << std::string("J4701\r\n") << "145.312";
         QTest::newRow("AGC on") << QByteArray("\\set_level AGC 3") << QByteArray("RPRT 0\n")
@@ -151,70 +122,22 @@ private slots:
             << QByteArray("L AGC 0") << QByteArray("RPRT 0\n") << none << "145.312";
         QTest::newRow("NB on") << QByteArray("U NB 1") << QByteArray("RPRT 0\n")
                                << std::string("J4601\r\n") << "145.312";
-        QTest::newRow("level the receiver lacks")
-            << QByteArray("L RFPOWER 0.5") << QByteArray("RPRT -11\n") << none << "145.312";
-        QTest::newRow("function the receiver lacks")
-            << QByteArray("U AF 1") << QByteArray("RPRT -11\n") << none << "145.312";
         QTest::newRow("Off") << QByteArray("\\set_powerstat 0") << QByteArray("RPRT 0\n")
                              << std::string("H100\r\n") << "145.312";
         std::string initialize;
         for (const std::string& command : receiver::InitializeSequence()) initialize += command;
         QTest::newRow("Initialize")
             << QByteArray("\\set_powerstat 1") << QByteArray("RPRT 0\n") << initialize << "145.312";
-        QTest::newRow("standby") << QByteArray("\\set_powerstat 2") << QByteArray("RPRT -1\n")
-                                 << none << "145.312";
-        QTest::newRow("V VFOA") << QByteArray("V VFOA") << QByteArray("RPRT 0\n") << none
-                                << "145.312";
-        QTest::newRow("V VFOB") << QByteArray("V VFOB") << QByteArray("RPRT -1\n") << none
-                                << "145.312";
-        QTest::newRow("no split") << QByteArray("S 0 VFOA") << QByteArray("RPRT 0\n") << none
-                                  << "145.312";
-        QTest::newRow("split") << QByteArray("S 1 VFOB") << QByteArray("RPRT -11\n") << none
-                               << "145.312";
-        QTest::newRow("no PTT") << QByteArray("T 1") << QByteArray("RPRT -11\n") << none
-                                << "145.312";
 
-        // Questions: they send nothing.
+        // Questions read the window's state and send nothing.
         QTest::newRow("f") << QByteArray("f") << QByteArray("145312000\n") << none << "145.312";
-        QTest::newRow("f with VFO")
-            << QByteArray("\\get_freq VFOA") << QByteArray("145312000\n") << none << "145.312";
         QTest::newRow("m") << QByteArray("m") << QByteArray("LSB\n3000\n") << none << "145.312";
-        QTest::newRow("v") << QByteArray("v") << QByteArray("VFOA\n") << none << "145.312";
-        QTest::newRow("s") << QByteArray("s") << QByteArray("0\nVFOA\n") << none << "145.312";
-        QTest::newRow("t") << QByteArray("t") << QByteArray("0\n") << none << "145.312";
         QTest::newRow("volume level")
             << QByteArray("l AF") << QByteArray("0.439216\n") << none << "145.312";
         QTest::newRow("ATT level") << QByteArray("l ATT") << QByteArray("0\n") << none << "145.312";
         QTest::newRow("NB") << QByteArray("u NB") << QByteArray("0\n") << none << "145.312";
-        QTest::newRow("signal strength")
-            << QByteArray("l STRENGTH") << QByteArray("RPRT -11\n") << none << "145.312";
-        QTest::newRow("power") << QByteArray("\\get_powerstat") << QByteArray("1\n") << none
-                               << "145.312";
-        QTest::newRow("chk_vfo") << QByteArray("\\chk_vfo") << QByteArray("0\n") << none
-                                 << "145.312";
-        QTest::newRow("info") << QByteArray("\\get_info") << QByteArray("Quarnel\n") << none
-                              << "145.312";
-
-        // The Extended Response Protocol.
-        QTest::newRow("+f") << QByteArray("+f")
-                            << QByteArray("get_freq:\nFrequency: 145312000\nRPRT 0\n") << none
-                            << "145.312";
-        QTest::newRow("+get_mode")
-            << QByteArray("+\\get_mode")
-            << QByteArray("get_mode:\nMode: LSB\nPassband: 3000\nRPRT 0\n") << none << "145.312";
-        QTest::newRow("|s") << QByteArray("|s")
-                            << QByteArray("get_split_vfo:|Split: 0|TX VFO: VFOA|RPRT 0\n") << none
-                            << "145.312";
-        QTest::newRow(";F") << QByteArray(";\\set_freq 14074000")
-                            << QByteArray("set_freq: 14074000;RPRT 0\n") << at14074 << "14.074";
-        QTest::newRow("+F refused")
-            << QByteArray("+F -5") << QByteArray("set_freq: -5\nRPRT -1\n") << none << "145.312";
-
-        // Anything else: an error, and the connection stays open.
-        QTest::newRow("unknown short")
-            << QByteArray("J +100") << QByteArray("RPRT -4\n") << none << "145.312";
-        QTest::newRow("unknown long")
-            << QByteArray("\\set_ant 1") << QByteArray("RPRT -4\n") << none << "145.312";
+        // DCD by its command character, a byte outside printable ASCII: no protocol error.
+        QTest::newRow("DCD") << QByteArray("\x8b") << QByteArray("RPRT -11\n") << none << "145.312";
     }
     void protocol() {
         QFETCH(QByteArray, line);
@@ -251,6 +174,16 @@ private slots:
         // Typed but not sent: f still answers what was sent.
         Quarnel->Edit1->SetText("7.05");
         QCOMPARE(client.Ask("f", "145312010\n"), QByteArray("145312010\n"));
+        // A client's mode name holds while the mode stays; clicked away and back, it is the
+        // plain name again.
+        QCOMPARE(client.Ask("M PKTUSB -1", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 1);  // USB
+        QCOMPARE(client.Ask("m", "PKTUSB\n50000\n"), QByteArray("PKTUSB\n50000\n"));
+        QCOMPARE(client.Ask("F 14074000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(client.Ask("m", "PKTUSB\n50000\n"), QByteArray("PKTUSB\n50000\n"));
+        Quarnel->RadioGroup1->Button(0)->click();
+        Quarnel->RadioGroup1->Button(1)->click();
+        QCOMPARE(client.Ask("m", "USB\n50000\n"), QByteArray("USB\n50000\n"));
     }
 
     // Before anything was sent, f answers the entry box's frequency.
@@ -277,8 +210,6 @@ private slots:
         QVERIFY(client.Connected());
         const QByteArray state = client.Ask("\\dump_state\n", 300);
         QVERIFY2(state.startsWith("1\n2\n"), state.constData());
-        QVERIFY2(state.contains("\n0.000000 2147483647.000000 0x6F "), state.constData());
-        QVERIFY2(state.contains("\n0x6F 230000\n"), state.constData());
         QVERIFY2(state.endsWith("\ndone\n"), state.constData());
         QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
         Client other(panel.Port());
@@ -320,6 +251,9 @@ private slots:
         QVERIFY(client.Connected());
         QCOMPARE(client.Ask(QByteArray(2000, 'F') + "\n", 8), QByteArray("RPRT -8\n"));
         QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+        // However long, one line is one refused line.
+        QCOMPARE(client.Ask(QByteArray(20000, 'F') + "\n", 8), QByteArray("RPRT -8\n"));
+        QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
         QCOMPARE(client.Ask(QByteArray("F 7\x00"
                                        "100000\n",
                                        11),
@@ -332,7 +266,7 @@ private slots:
         // may reset the connection, so what came back is not compared).
         Client flood(panel.Port());
         QVERIFY(flood.Connected());
-        flood.Socket().write(QByteArray(64 * 1024, 'x'));
+        flood.Socket().write(QByteArray(256 * 1024, 'x'));
         QVERIFY(flood.WaitClosed());
         QVERIFY(panel.Wire().empty());
         QVERIFY(panel.boxes.empty());
@@ -348,7 +282,9 @@ private slots:
         QCOMPARE(client.Ask("F 7100000", "RPRT -6\n"), QByteArray("RPRT -6\n"));
         QVERIFY(!Quarnel->ApdComPort1->Open());
         QVERIFY(panel.boxes.empty());
-        QCOMPARE(Quarnel->Edit1->Text(), QString("7.1"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.100000"));
+        // f answers what the receiver really got, not the frequency attempted.
+        QCOMPARE(client.Ask("f", "145312000\n"), QByteArray("145312000\n"));
     }
 
     // While a modal box runs its own event loop, commands wait; they run when it closes.

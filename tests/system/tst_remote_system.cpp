@@ -155,7 +155,7 @@ private slots:
         panel.Signal(SIGTERM);
         QVERIFY2(panel.EndsWithZero(10000), panel.Output().constData());
         QSettings stored(home.path() + "/Kavro Programs/Quarnel.conf", QSettings::IniFormat);
-        QCOMPARE(stored.value("Startup/Frequency").toString(), QString("7.074"));
+        QCOMPARE(stored.value("Startup/Frequency").toString(), QString("7.074000"));
         QCOMPARE(stored.value("Startup/Mode").toString(), QString("1"));
     }
 

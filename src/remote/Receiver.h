@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace remote {
+
+// The three Off/On switches of the receiver.
+enum class Switch { Agc, Nb, Att };
+
+// The receiver as the protocol sees it: what a client may set and read. Modes and filters are
+// rows of receiver::kModes and receiver::kFilters. A setter acts as the panel's own control does
+// (the window shows it, the same command goes out); it raises serial::LinkError when the link
+// fails, and leaves it closed.
+class Receiver {
+public:
+    virtual ~Receiver() = default;
+
+    // The frequency last sent; before the first, the one in the entry box; nothing when neither
+    // holds one.
+    virtual std::optional<std::int32_t> FrequencyHz() const = 0;
+    // Whether a frequency command can be sent: a change of mode or filter sends one.
+    virtual bool CanSendFrequency() const = 0;
+    // Set with that frequency in the entry box.
+    virtual void Tune(std::int32_t hz) = 0;
+
+    // The mode and filter the receiver was last given.
+    virtual int Mode() const = 0;
+    virtual int Filter() const = 0;
+    // How often the mode has changed, by any hand (a click, a client, a restore).
+    virtual std::uint64_t ModeChanges() const = 0;
+    // Chooses that item of the Mode or Filter group; a change sends the frequency command.
+    virtual void SetMode(int mode) = 0;
+    virtual void SetFilter(int filter) = 0;
+
+    // The volume level, 0..255.
+    virtual int Volume() const = 0;
+    virtual void SetVolume(int level) = 0;
+
+    virtual bool SwitchOn(Switch which) const = 0;
+    virtual void SetSwitch(Switch which, bool on) = 0;
+
+    virtual void Off() = 0;
+    virtual void Initialize() = 0;
+};
+
+}  // namespace remote
