@@ -41,20 +41,22 @@ void TQuarnel::FormCreate(QObject*) {
     StatusTriggerHandle = ApdComPort1->AddStatusTrigger(serial::ComPort::kStatusTrigger);
     restore_.Run([] { RearmStatusTrigger(); });
 
+    // A value that cannot be read is shown and takes its default; the later ones still load, so
+    // the close writes back what was stored.
     RunSettingsBlock(Registry, settings::kStartup, [&](settings::TRegistry& registry) {
-        Edit1->SetText(QString::fromStdString(settings::Read(registry, settings::kFrequency)));
+        Edit1->SetText(QString::fromStdString(restore_.Read(registry, settings::kFrequency)));
         TRadioGroup* const groups[] = {RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4,
                                        RadioGroup5};
         const settings::NumberValue* const values[] = {
             &settings::kMode, &settings::kFilter, &settings::kAgc, &settings::kNb, &settings::kAtt};
         for (std::size_t i = 0; i < std::size(groups); ++i) {
-            const int index = settings::Read(registry, *values[i]);
+            const int index = restore_.Read(registry, *values[i]);
             restore_.Run([&] { groups[i]->SetItemIndex(index); });
         }
     });
     RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
-        SetTop(settings::Read(registry, settings::kForm1Top));
-        SetLeft(settings::Read(registry, settings::kForm1Left));
+        SetTop(restore_.Read(registry, settings::kForm1Top));
+        SetLeft(restore_.Read(registry, settings::kForm1Left));
     });
     RemoteControl->Server().Restore(Registry);
 }

@@ -64,7 +64,8 @@ void TQuarnel2::Button1Click(QObject*) {
     FreqStep = static_cast<std::uint32_t>(SelectedNumber(ListBox2));
     ComPortNumber = SelectedNumber(ListBox3);
     serial::ComPort* port = Quarnel->ApdComPort1;
-    port->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
+    // The device the port names is decided now, as the user chose it.
+    port->ChoosePort(static_cast<std::uint16_t>(ComPortNumber));
     if (port->Open()) {
         // Cycling the link lets the receiver's interface settle on a fresh open.
         port->SetOpen(false);

@@ -7,6 +7,8 @@
 
 #include "platform/Application.h"
 #include "serial/LinkError.h"
+#include "settings/Registry.h"
+#include "settings/StoredValues.h"
 
 // The restore steps of the start-up, FormCreate's and FormShow's. A failing step is shown and the
 // restore goes on, so that a missing port or one bad stored value costs no other setting. Each
@@ -25,6 +27,15 @@ public:
             if (FirstOfItsCause(error)) platform::Application().HandleException(error);
         }
         return false;
+    }
+
+    // A stored value read as one step: its default when it cannot be read (a value that is not
+    // a string), so that the values after it still load.
+    template <class Value>
+    auto Read(settings::TRegistry& registry, const Value& value) {
+        decltype(settings::Read(registry, value)) result = value.fallback;
+        Run([&] { result = settings::Read(registry, value); });
+        return result;
     }
 
 private:

@@ -8,11 +8,15 @@
 #include "platform/SignalClose.h"
 
 int main(int argc, char* argv[]) {
+    // SIGTERM, SIGINT and SIGHUP at any moment end the program with exit code 0: at once until
+    // the windows are made, after that by closing the main window as the user would.
+    platform::TSignalClose::EndAtOnceUntilTakenOver();
     QApplication toolkit(argc, argv);
-    // SIGTERM, SIGINT and SIGHUP close the main window as the user would.
     const platform::TSignalClose closeOnSignal;
     // Input queued behind the pauses neither runs on for long nor outlasts the close.
     const platform::TInputGate inputGate;
+    // A signal that came meanwhile waits in the socket: there is still nothing to close.
+    if (platform::TSignalClose::Requested()) return 0;
     try {
         platform::Application().Initialize();
         platform::Application().CreateForm(Quarnel);

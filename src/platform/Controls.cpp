@@ -119,18 +119,27 @@ void TEdit::wheelEvent(QWheelEvent* event) {
     if (notches != 0) Step(notches);
 }
 
+int TEdit::StepsOf(const QKeyEvent* event) const {
+    if (!OnStep || (event->modifiers() & ~Qt::KeypadModifier)) return 0;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            return 1;
+        case Qt::Key_Down:
+            return -1;
+        case Qt::Key_PageUp:
+            return 10;
+        case Qt::Key_PageDown:
+            return -10;
+        default:
+            return 0;
+    }
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
-    if (OnStep && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        const int steps = event->key() == Qt::Key_Up         ? 1
-                          : event->key() == Qt::Key_Down     ? -1
-                          : event->key() == Qt::Key_PageUp   ? 10
-                          : event->key() == Qt::Key_PageDown ? -10
-                                                             : 0;
-        if (steps != 0) {
-            event->accept();
-            Step(steps);
-            return;
-        }
+    if (const int steps = StepsOf(event); steps != 0) {
+        event->accept();
+        Step(steps);
+        return;
     }
     const std::optional<char> typed = OnKeyPress ? KeyChar(event) : std::nullopt;
     if (!typed) {
@@ -299,32 +308,44 @@ void TTrackBar::Changed() {
     });
 }
 
-void TTrackBar::keyPressEvent(QKeyEvent* event) {
-    SliderAction action = SliderNoAction;
+QAbstractSlider::SliderAction TTrackBar::ActionOf(const QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Left:
         case Qt::Key_Up:
-            action = SliderSingleStepSub;
-            break;
+            return SliderSingleStepSub;
         case Qt::Key_Right:
         case Qt::Key_Down:
-            action = SliderSingleStepAdd;
-            break;
+            return SliderSingleStepAdd;
         case Qt::Key_PageUp:
-            action = SliderPageStepSub;
-            break;
+            return SliderPageStepSub;
         case Qt::Key_PageDown:
-            action = SliderPageStepAdd;
-            break;
+            return SliderPageStepAdd;
         case Qt::Key_Home:
-            action = SliderToMinimum;
-            break;
+            return SliderToMinimum;
         case Qt::Key_End:
-            action = SliderToMaximum;
-            break;
+            return SliderToMaximum;
         default:
-            QSlider::keyPressEvent(event);
-            return;
+            return SliderNoAction;
+    }
+}
+
+bool TTrackBar::Steps(const QKeyEvent* event) {
+    switch (ActionOf(event)) {
+        case SliderSingleStepSub:
+        case SliderSingleStepAdd:
+        case SliderPageStepSub:
+        case SliderPageStepAdd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* event) {
+    const SliderAction action = ActionOf(event);
+    if (action == SliderNoAction) {
+        QSlider::keyPressEvent(event);
+        return;
     }
     triggerAction(action);
     event->accept();

@@ -70,6 +70,8 @@ public:
     // Down. Runs through Dispatch, as a click does; without a handler the keys and the wheel do
     // what they did. These keys type no character, so OnKeyPress never sees them.
     std::function<void(QObject* Sender, int Steps)> OnStep;
+    // The Steps a key press gives OnStep; 0 for a key that does not step (or without OnStep).
+    int StepsOf(const QKeyEvent* event) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,6 +135,11 @@ public:
     // Runs for every scroll notification: a key, a page step, each move of a drag, the release,
     // the wheel, also one that leaves the position as it was (an arrow key at the end).
     TNotifyEvent OnChange;
+
+    // The action a key press takes; SliderNoAction for a key left to QSlider.
+    static SliderAction ActionOf(const QKeyEvent* event);
+    // Whether a key press moves the thumb by a step (the arrow and page keys).
+    static bool Steps(const QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

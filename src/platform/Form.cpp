@@ -157,8 +157,9 @@ void TForm::SetLeft(int left) {
     MoveFrameTo({left, FramePosition().y()});
 }
 
-void TForm::MoveFrameTo(QPoint position) {
+void TForm::MoveFrameTo(QPoint asked) {
     framedCheckPending_ = false;  // a position set by code is taken as it is
+    const QPoint position = ReachablePosition(asked);
     if (!isVisible() || !windowHandle()) {
         if (hiddenFrame_) hiddenFrame_ = position;
         move(position);

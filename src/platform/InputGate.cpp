@@ -1,12 +1,13 @@
 #include "platform/InputGate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/SignalClose.h"
 
 namespace platform {
@@ -50,6 +51,21 @@ Input InputKind(QEvent::Type type) {
 // The gate in force, if any.
 TInputGate* current = nullptr;
 
+// Whether a key press steps the control it goes to (`receiver`, or for a window the widget it
+// hands its keys to): the arrow and page keys on a track bar, the step keys on an entry box.
+// Only such keys are merged; a typed character is data, and X11 reports a key released and at
+// once pressed again (fast typing) as a repeat.
+bool KeySteps(const QKeyEvent& key, const QObject* receiver) {
+    const auto* target = qobject_cast<const QWidget*>(receiver);
+    if (!target) {
+        if (QApplication::activePopupWidget()) return false;  // the popup takes the key
+        target = QApplication::focusWidget();
+    }
+    if (qobject_cast<const TTrackBar*>(target)) return TTrackBar::Steps(&key);
+    if (const auto* edit = qobject_cast<const TEdit*>(target)) return edit->StepsOf(&key) != 0;
+    return false;
+}
+
 }  // namespace
 
 TInputGate::TInputGate() {
@@ -86,8 +102,10 @@ bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
         }
         NoteDelivery();
     }
-    if (event->type() == QEvent::KeyPress && MergedRepeat(*static_cast<QKeyEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (KeySteps(key, watched) && MergedRepeat(key)) return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -16,11 +16,12 @@ namespace platform {
 // Keeps input that piles up behind the pauses from outliving what the user meant. Every command
 // is followed by a pause on the GUI thread, and input that comes meanwhile waits in the queue:
 //
-// - An auto-repeated key press is dropped when a key press was delivered after it arrived: that
-//   press stands for every repeat that piled up while it waited. So of the repeats that arrive
-//   during one pause at most one is delivered, and sending stops within one pause of the key's
-//   release, as on a platform that merges the repeats of a busy program. Clicks and first
-//   presses are never dropped: each one counts.
+// - An auto-repeated press of a key that steps a control (the arrow and page keys on the track
+//   bar, the step keys on the entry box) is dropped when such a press was delivered after it
+//   arrived: that press stands for every repeat that piled up while it waited. So of the repeats
+//   that arrive during one pause at most one is delivered, and sending stops within one pause of
+//   the key's release, as on a platform that merges the repeats of a busy program. Clicks, first
+//   presses and typed characters are never dropped: each one counts.
 // - Once the program is to end (a termination signal came, or the main window has been closed),
 //   input still queued is no longer delivered, so the close comes within a pause or two.
 // - The window system hands over its input in batches, the whole batch before anything else, so

@@ -1,6 +1,7 @@
 #include "platform/Placement.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -21,7 +22,18 @@ int Fit(int start, int length, int areaStart, int areaLength) {
     return std::max(areaStart, std::min(start, areaStart + areaLength - length));
 }
 
+constexpr int kWidgetSizeMax = (1 << 24) - 1;  // Qt's QWIDGETSIZE_MAX
+
+int Reachable(int coordinate) {
+    constexpr int kLimit = std::numeric_limits<int>::max() - kWidgetSizeMax;
+    return std::clamp(coordinate, -kLimit, kLimit);
+}
+
 }  // namespace
+
+QPoint ReachablePosition(QPoint asked) {
+    return {Reachable(asked.x()), Reachable(asked.y())};
+}
 
 bool TitleBarShows(const QRect& titleBar, const QList<ScreenArea>& screens) {
     return std::any_of(screens.begin(), screens.end(), [&](const ScreenArea& screen) {

@@ -12,6 +12,11 @@ struct ScreenArea {
     QRect available;
 };
 
+// The position a window's frame is given: `asked`, each coordinate kept where a frame of any
+// size a widget can have (QWIDGETSIZE_MAX) still ends within the range of int. A coordinate
+// beyond that is off every screen anyway, and is then brought onto one like any other.
+QPoint ReachablePosition(QPoint asked);
+
 // Whether a window's title bar shows on some screen: it can then be seen and grabbed, and the
 // window is left where it is.
 bool TitleBarShows(const QRect& titleBar, const QList<ScreenArea>& screens);

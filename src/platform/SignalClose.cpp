@@ -25,20 +25,37 @@ struct sigaction previousActions[std::size(kSignals)];
 volatile sig_atomic_t writeSocket = -1;
 volatile sig_atomic_t requested = 0;
 
-// Async-signal-safe: one write, errno kept for the code it interrupted.
+// Async-signal-safe: one write, errno kept for the code it interrupted. Without a socket no
+// TSignalClose takes the signals (only EndAtOnceUntilTakenOver's handler is in place): the
+// program has nothing to close yet and ends.
 void OnSignal(int number) {
     const int saved = errno;
     requested = 1;
+    if (writeSocket < 0) ::_exit(0);
     const char byte = static_cast<char>(number);
-    if (writeSocket >= 0) {
-        const ssize_t written = ::write(writeSocket, &byte, 1);
-        (void)written;  // a full socket already holds a request to close
-    }
+    const ssize_t written = ::write(writeSocket, &byte, 1);
+    (void)written;  // a full socket already holds a request to close
     errno = saved;
+}
+
+// OnSignal for every signal of kSignals, the handlers before it kept in `previous` if given.
+void InstallHandlers(struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the interrupted call goes on; the GUI thread does the work
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &action, previous ? &previous[i] : nullptr);
 }
 #endif
 
 }  // namespace
+
+void TSignalClose::EndAtOnceUntilTakenOver() {
+#ifdef Q_OS_UNIX
+    InstallHandlers(nullptr);
+#endif
+}
 
 TSignalClose::TSignalClose() {
 #ifdef Q_OS_UNIX
@@ -54,13 +71,7 @@ TSignalClose::TSignalClose() {
     notifier_ = new QSocketNotifier(sockets_[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TSignalClose::Receive);
     writeSocket = sockets_[0];
-
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // the interrupted call goes on; the GUI thread does the work
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &action, &previousActions[i]);
+    InstallHandlers(previousActions);
 #endif
 }
 

@@ -19,6 +19,11 @@ namespace platform {
 class TSignalClose : public QObject {
     Q_OBJECT
 public:
+    // First thing in main: from here on none of these signals ends the program by the signal.
+    // Until an object of this class takes them over, there is no window to close and nothing
+    // has been written, so a signal ends the program at once with exit code 0.
+    static void EndAtOnceUntilTakenOver();
+
     TSignalClose();  // after the application object
     ~TSignalClose() override;
     TSignalClose(const TSignalClose&) = delete;

@@ -69,11 +69,21 @@ void ComPort::SetComNumber(std::uint16_t portNumber) {
     deviceGone_ = false;  // the link moves on; the lost device is no longer the one in use
     if (state_ != TPortState::psOpen) {
         comNumber_ = portNumber;
+        decideDevice();
         return;
     }
     closeDevice();  // the triggers stay, and the open below watches them on the new port
     comNumber_ = portNumber;
+    decideDevice();
     openDevice();
+}
+
+void ComPort::ChoosePort(std::uint16_t portNumber) {
+    if (portNumber != comNumber_) {
+        SetComNumber(portNumber);
+        return;
+    }
+    decideDevice();
 }
 
 bool ComPort::Open() const {
@@ -160,19 +170,29 @@ bool ComPort::GetDCD() {
 }
 
 std::string ComPort::DevicePath() const {
-    return state_ == TPortState::psOpen ? openPath_ : resolver_(comNumber_);
+    if (state_ == TPortState::psOpen) return openPath_;
+    return chosenPath_ ? *chosenPath_ : resolver_(comNumber_);
+}
+
+void ComPort::decideDevice() {
+    chosenPath_.reset();
+    try {
+        chosenPath_ = resolver_(comNumber_);
+    } catch (const core::Exception&) {
+        // Left undecided: the next open asks again and tells the reason if it still holds.
+    }
 }
 
 std::optional<LinkError> ComPort::tryOpenDevice() {
-    std::string path;
     try {
-        path = resolver_(comNumber_);
+        if (!chosenPath_) chosenPath_ = resolver_(comNumber_);
     } catch (const core::Exception& error) {
         // The number names no device that can be told for sure: nothing is opened.
         state_ = TPortState::psClosed;
         return LinkError(error.Message(), {"port " + std::to_string(comNumber_),
                                            LinkError::Stage::Open, OpenError::Other});
     }
+    const std::string path = *chosenPath_;
     const OpenResult result = device_->open(path);
     if (!result) {
         if (device_->isOpen()) device_->close();

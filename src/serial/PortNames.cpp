@@ -39,6 +39,10 @@ std::filesystem::path ConfigFolder() {
 }  // namespace
 
 std::string DevicePathForPort(std::uint16_t n) {
+    return DevicePathBesideBuiltIn(n, "/dev/ttyS");
+}
+
+std::string DevicePathBesideBuiltIn(std::uint16_t n, const std::string& builtInPorts) {
     const std::string number = std::to_string(n);
     if (const auto config = ConfigFolder(); !config.empty()) {
         const auto entry = config / "Kavro Programs" / "Quarnel" / "ports" / ("com" + number);
@@ -53,7 +57,7 @@ std::string DevicePathForPort(std::uint16_t n) {
         }
     }
     // Port 0 names no port; "/dev/ttyS-1" then simply does not exist.
-    return "/dev/ttyS" + std::to_string(int{n} - 1);
+    return builtInPorts + std::to_string(int{n} - 1);
 }
 
 #endif

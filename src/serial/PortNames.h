@@ -15,6 +15,15 @@ namespace serial {
 // quietly falling through to another device. Without an entry: /dev/ttyS<n-1>, the system's own
 // numbering of the built-in ports. An entry that cannot be looked at (the ports folder not
 // searchable, a path too long) raises core::Exception naming the entry and the reason.
+//
+// The answer holds for the moment of the call: the port component asks when a port is chosen
+// and keeps to the answer (ComPort).
 std::string DevicePathForPort(std::uint16_t n);
+
+#ifndef _WIN32
+// The same, with `builtInPorts` in place of "/dev/ttyS" for a number without an entry (a test's
+// stand-in for the built-in ports).
+std::string DevicePathBesideBuiltIn(std::uint16_t n, const std::string& builtInPorts);
+#endif
 
 }  // namespace serial

@@ -67,6 +67,15 @@ void PostKey(QWidget* to, QEvent::Type type, bool autoRepeat) {
     QCoreApplication::postEvent(to, key);
 }
 
+// A character typed into `to`; `autoRepeat` as X11 flags a key released and at once pressed
+// again.
+void PostTyped(QWidget* to, char character, bool autoRepeat) {
+    auto* key = new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (character - '0'), Qt::NoModifier,
+                              QString(QChar(character)), autoRepeat);
+    key->setTimestamp(Stamp());
+    QCoreApplication::postEvent(to, key);
+}
+
 void PostClick(QWidget* on) {
     const QPointF centre = QRectF(on->rect()).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -119,6 +128,23 @@ private slots:
             }
         });
         QCOMPARE(panel.sent.size(), std::size_t{20});
+    }
+
+    // Characters typed into the entry box while the panel pauses all count, those flagged as
+    // repeats too: only the repeats of a stepping key are merged.
+    void typedCharactersAreNeverMerged() {
+        PausingPanel panel;
+        Quarnel->Edit1->clear();
+        panel.Play([] {
+            for (int i = 0; i < 5; ++i) {
+                PostKey(Quarnel->TrackBar1, QEvent::KeyPress, false);  // a command and its pause
+                PostKey(Quarnel->TrackBar1, QEvent::KeyRelease, false);
+                for (int typed = 0; typed < 3; ++typed) PostTyped(Quarnel->Edit1, '1', typed > 0);
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+        });
+        QCOMPARE(panel.sent.size(), std::size_t{5});
+        QCOMPARE(Quarnel->Edit1->Text(), QString(15, QLatin1Char('1')));
     }
 
     // Once the main window is closed, the input still queued is not delivered.

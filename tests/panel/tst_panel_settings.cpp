@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QtTest>
 
 #include "PanelFixture.h"
@@ -143,7 +144,7 @@ private slots:
             << QStringList{"List index out of bounds (-1)"};
         QTest::newRow("not a string")
             << QByteArray("[Startup]\nFrequency=7.1\nMode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)\n")
-            << "7.1" << 1 << 2 << true << QStringList{"Invalid data type for 'Mode'"};
+            << "7.1" << 0 << 2 << true << QStringList{"Invalid data type for 'Mode'"};
         QTest::newRow("a list") << QByteArray("[Startup]\nMode=1\nClick Tune=a, b\n") << "145.312"
                                 << 1 << 2 << false
                                 << QStringList{"Invalid data type for 'Click Tune'"};
@@ -233,15 +234,53 @@ private slots:
         QVERIFY(Quarnel->isVisible());
     }
 
-    // A stored non-string value stops the load there: the position keeps the definition's.
-    void nonStringStopsTheLoad() {
+    // One value of FormCreate's that cannot be read (another tool's type, a decimal comma read as
+    // a list): its box, its default, and every value after it still loaded, so the close writes
+    // back what was stored.
+    void unreadableValueTakesItsDefault_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("unreadable");
+        QTest::addColumn<QString>("fallback");
+        const QByteArray variant = "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)";
+        QTest::newRow("Frequency, decimal comma")
+            << "Frequency" << QByteArray("14,074") << "145.312";
+        QTest::newRow("Mode, variant") << "Mode" << variant << "0";
+        QTest::newRow("Filter, invalid") << "Filter" << QByteArray("@Invalid()") << "0";
+        QTest::newRow("AGC, byte array") << "AGC" << QByteArray("@ByteArray(1)") << "0";
+        QTest::newRow("NB, byte array") << "NB" << QByteArray("@ByteArray(1)") << "0";
+        QTest::newRow("ATT, list") << "ATT" << QByteArray("1, 1") << "0";
+        QTest::newRow("Form1.Top, invalid") << "Form1.Top" << QByteArray("@Invalid()") << "50";
+        QTest::newRow("Form1.Left, variant") << "Form1.Left" << variant << "50";
+    }
+    void unreadableValueTakesItsDefault() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, unreadable);
+        QFETCH(QString, fallback);
+        // Every value differs from its default and from the window definition's.
+        const QList<std::pair<QString, QByteArray>> startup = {{"Frequency", "7.1"}, {"Mode", "3"},
+                                                               {"Filter", "2"},      {"AGC", "1"},
+                                                               {"NB", "1"},          {"ATT", "1"}};
+        const QList<std::pair<QString, QByteArray>> positions = {{"Form1.Top", "70"},
+                                                                 {"Form1.Left", "90"}};
+        QByteArray file = "[Startup]\n";
+        const auto line = [&](const std::pair<QString, QByteArray>& value) {
+            file += value.first.toLatin1() + "=" +
+                    (value.first == name ? unreadable : value.second) + "\n";
+        };
+        for (const auto& value : startup) line(value);
+        file += "[Form%20Positions]\n";
+        for (const auto& value : positions) line(value);
         PanelFixture panel;
-        WriteSettingsFile("[Startup]\nNB=@ByteArray(1)\nATT=1\n[Form%20Positions]\nForm1.Top=7\n");
+        WriteSettingsFile(file);
         panel.Start();
-        QCOMPARE(BoxTexts(panel), QStringList{"Invalid data type for 'NB'"});
-        QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 0);
-        QCOMPARE(Quarnel->Top(), 180);
-        QCOMPARE(Quarnel->Left(), 5);
+        QCOMPARE(BoxTexts(panel), QStringList{"Invalid data type for '" + name + "'"});
+        panel.CloseMain();
+        QSettings stored(PanelFixture::SettingsFile(), QSettings::IniFormat);
+        for (const auto& [group, values] : {std::pair{QString("Startup"), startup},
+                                            std::pair{QString("Form Positions"), positions}})
+            for (const auto& [key, text] : values)
+                QCOMPARE(stored.value(group + "/" + key).toString(),
+                         key == name ? fallback : QString::fromLatin1(text));
     }
 
     // Closing writes -1 back for "no choice", the entry text unchecked, positions as they are.

@@ -1,7 +1,8 @@
 // Input queued by the X server itself while the panel is busy, on a virtual display with openbox:
 // real clicks and keys (xdotool, through the XTEST extension) and the manager's close request.
 // A close behind a long run of clicks must not wait for every click's command and pause; each
-// click still counts when no close comes; a held key's repeats are merged.
+// click still counts when no close comes; a held key's repeats are merged, typed characters
+// never are.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -116,6 +117,26 @@ private slots:
         Quarnel->Edit1->selectAll();
         RunBlocking("xdotool", {"type", "--delay", "1", "7.0123456"});
         QTRY_COMPARE(Quarnel->Edit1->Text(), QString("7.0123456"));
+    }
+
+    // Characters typed as fast as a program types them, the GUI thread free: X11 reports a key
+    // released and at once pressed again as a repeat, and every character still counts. Typed
+    // many times over, since whether the server takes a press for a repeat is a matter of timing.
+    void fastTypingArrivesWhole() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        Quarnel->Edit1->setFocus();
+        for (int round = 0; round < 15; ++round) {
+            for (const QString& text : {QString("1111"), QString("7.0001")}) {
+                Quarnel->Edit1->clear();
+                QProcess typing;
+                typing.start("xdotool", {"type", "--delay", "0", text});
+                QTRY_COMPARE_WITH_TIMEOUT(typing.state(), QProcess::NotRunning, 10000);
+                QCOMPARE(typing.exitCode(), 0);
+                QTRY_COMPARE(Quarnel->Edit1->Text(), text);
+            }
+        }
+        QCOMPARE(panel.commands, std::size_t{0});
     }
 
     // The menu by hand: its drop-down takes the clicks that follow, and its item opens the

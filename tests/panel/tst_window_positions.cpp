@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
+#include <algorithm>
 #include <climits>
 
 #include "PanelFixture.h"
@@ -70,6 +71,15 @@ void MoveFrame(const QWidget* window, QPoint topLeft) {
     QVERIFY(QProcess::execute("wmctrl",
                               {"-i", "-r", QString::number(window->winId()), "-e",
                                QString("0,%1,%2,-1,-1").arg(topLeft.x()).arg(topLeft.y())}) == 0);
+}
+
+// The corner nearest to `asked` at which a frame of `size` stands whole on `screen`.
+QPoint NearestWholeOnScreen(QPoint asked, QSize size, const QRect& screen) {
+    const auto axis = [](qint64 at, qint64 length, qint64 start, qint64 end) {
+        return int(std::clamp(at, start, end - length + 1));
+    };
+    return {axis(asked.x(), size.width(), screen.left(), screen.right()),
+            axis(asked.y(), size.height(), screen.top(), screen.bottom())};
 }
 
 QPoint StoredPosition(const settings::NumberValue& left, const settings::NumberValue& top) {
@@ -153,25 +163,34 @@ private slots:
         }
     }
 
-    // Positions off every screen (a monitor gone, a hand-edited file) come up whole on the
-    // screen, moved no further than needed.
+    // Positions off every screen (a monitor gone, a hand-edited file), up to the integer limits,
+    // come up whole on the screen, moved no further than needed; the closes store where they
+    // came up.
+    void offScreenComesBack_data() {
+        QTest::addColumn<QPoint>("main");
+        QTest::addColumn<QPoint>("setup");
+        QTest::newRow("far off") << QPoint(-30000, 99999) << QPoint(5000, -5000);
+        QTest::newRow("near the integer limit")
+            << QPoint(100, INT_MAX) << QPoint(INT_MAX - 47, INT_MAX - 47);
+        QTest::newRow("near the lowest integer") << QPoint(INT_MIN, 100) << QPoint(150, INT_MIN);
+    }
     void offScreenComesBack() {
+        QFETCH(QPoint, main);
+        QFETCH(QPoint, setup);
         PanelFixture panel;
-        StorePositions({-30000, 99999}, {5000, -5000});
+        StorePositions(main, setup);
         panel.Start();
         Quarnel->Setup1->Click();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect main = SettledFrame(Quarnel);
-        const QRect setup = SettledFrame(Quarnel2);
-        QVERIFY2(screen.contains(main), qPrintable(QDebug::toString(main)));
-        QVERIFY2(screen.contains(setup), qPrintable(QDebug::toString(setup)));
-        QCOMPARE(main.left(), screen.left());
-        QCOMPARE(main.bottom(), screen.bottom());
-        QCOMPARE(setup.right(), screen.right());
-        QCOMPARE(setup.top(), screen.top());
-        QCOMPARE(QPoint(Quarnel->Left(), Quarnel->Top()), main.topLeft());
+        const QRect mainFrame = SettledFrame(Quarnel);
+        const QRect setupFrame = SettledFrame(Quarnel2);
+        QCOMPARE(mainFrame.topLeft(), NearestWholeOnScreen(main, mainFrame.size(), screen));
+        QCOMPARE(setupFrame.topLeft(), NearestWholeOnScreen(setup, setupFrame.size(), screen));
+        QCOMPARE(QPoint(Quarnel->Left(), Quarnel->Top()), mainFrame.topLeft());
+        Quarnel2->close();
+        QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top), setupFrame.topLeft());
         panel.CloseMain();
-        QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), main.topLeft());
+        QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), mainFrame.topLeft());
     }
 };
 

@@ -1,6 +1,7 @@
 // Where a window comes up: left alone while its title bar shows on a screen, else moved just
-// enough to stand whole on the nearest screen.
+// enough to stand whole on the nearest screen, also from positions at the integer limits.
 #include <QtTest>
+#include <climits>
 
 #include "platform/Placement.h"
 
@@ -18,7 +19,8 @@ const QList<ScreenArea> kScreens = {
 };
 
 // Where a frame of 470 x 240 with a 20-pixel title bar ends up when asked for `corner`.
-QPoint Placed(QPoint corner) {
+QPoint Placed(QPoint asked) {
+    const QPoint corner = platform::ReachablePosition(asked);
     const QRect frame(corner, QSize(470, 240));
     const QRect titleBar(corner, QSize(470, 20));
     if (TitleBarShows(titleBar, kScreens)) return corner;
@@ -44,6 +46,11 @@ private slots:
         QTest::newRow("below the left screen, nearer the right one")
             << QPoint(1400, 1200) << QPoint(1920, 1200);
         QTest::newRow("below the left screen") << QPoint(100, 1200) << QPoint(100, 840);
+        QTest::newRow("at the integer limit, below the taller screen")
+            << QPoint(100, INT_MAX) << QPoint(1920, 1200);
+        QTest::newRow("near the integer limit, both")
+            << QPoint(INT_MAX - 47, INT_MAX - 47) << QPoint(2730, 1200);
+        QTest::newRow("at the lowest integer") << QPoint(INT_MIN, INT_MIN) << QPoint(0, 30);
     }
     void placed() {
         QFETCH(QPoint, asked);

@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ private slots:
     void armingOnAPortThatWillNotOpenTakesTheReferenceAtTheOpen();
     void armingWithoutOpenWaitsForTheNextOpen();
     void numberThatNamesNoCertainDeviceOpensNothing();
+    void deviceIsDecidedWhenThePortIsChosen();
 };
 
 void ComPortTest::opensOnDemandOnce() {
@@ -562,6 +564,36 @@ void ComPortTest::numberThatNamesNoCertainDeviceOpensNothing() {
     QVERIFY(!port.Open());
     QVERIFY(device->openAttempts().empty());
     QVERIFY(device->writes().empty());
+}
+
+// What a number names is asked when the port is chosen, and kept through closes, losses and
+// reopens: a name that changes meanwhile (a port entry gone) never moves the link elsewhere.
+void ComPortTest::deviceIsDecidedWhenThePortIsChosen() {
+    auto owned = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice* device = owned.get();
+    std::map<std::uint16_t, std::string> names{{1, "entry1"}, {2, "entry2"}};
+    ComPort port(std::move(owned), [&](std::uint16_t n) { return names.at(n); });
+
+    port.PutBlock("A", 1);  // the first open chooses port 1
+    names[1] = "/dev/ttyS0";
+    port.SetOpen(false);
+    port.PutBlock("B", 1);
+    device->loseDevice(true);
+    DeliverPending();
+    QVERIFY(!ErrorOf([&] { port.PutBlock("C", 1); }).empty());  // the one "gone" error
+    port.PutBlock("D", 1);
+    QCOMPARE(device->openAttempts(), (Events{"entry1", "entry1", "entry1"}));
+
+    port.SetOpen(false);
+    device->clearRecords();
+    port.SetComNumber(2);  // chosen on a closed link: decided now, opened later
+    names[2] = "later2";
+    port.ChoosePort(2);  // the same number chosen again: decided afresh
+    names[2] = "unused2";
+    port.PutBlock("E", 1);
+    port.SetComNumber(1);  // another number: decided now
+    QCOMPARE(device->openAttempts(), (Events{"later2", "/dev/ttyS0"}));
+    QCOMPARE(port.DevicePath(), std::string("/dev/ttyS0"));
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)

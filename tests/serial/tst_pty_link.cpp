@@ -104,6 +104,7 @@ private slots:
     void unpluggedDeviceGivesOneErrorThenReopens_data();
     void unpluggedDeviceGivesOneErrorThenReopens();
     void deviceWithoutModemLinesNeverReports();
+    void vanishedEntryNeverReachesTheBuiltInPort();
 
 private:
     // Points port number `n` at `target` through the user's ports folder.
@@ -316,6 +317,41 @@ void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
     QVERIFY(port.Open());
     // Nothing to watch: the watcher has ended by itself.
     QTRY_COMPARE(device->lineWatch(), serial::LineWatcher::Mode::Stopped);
+}
+
+// A port entry that goes away with the program that made it (a monitor's --link ending): its
+// device is gone, as an unplugged one is, and usable again once the entry is back. Not one byte
+// reaches the built-in port that a number without an entry names, played here by a
+// pseudo-terminal of the test's own.
+void PtyLinkTest::vanishedEntryNeverReachesTheBuiltInPort() {
+    Pty builtIn;
+    auto receiver = std::make_unique<Pty>();
+    QVERIFY(builtIn.ok() && receiver->ok());
+    const std::string builtInPorts = config_.path().toStdString() + "/ttyS";
+    std::filesystem::remove(builtInPorts + "0");
+    std::filesystem::create_symlink(builtIn.slavePath(), builtInPorts + "0");
+    linkPort(1, receiver->slavePath());
+    ComPort port(std::make_unique<QtSerialDevice>(),
+                 [&](std::uint16_t n) { return serial::DevicePathBesideBuiltIn(n, builtInPorts); });
+    port.PutBlock("A", 1);
+    QCOMPARE(receiver->receive(1), QByteArray("A"));
+
+    receiver->hangUp();
+    receiver.reset();
+    QVERIFY(std::filesystem::remove(config_.path().toStdString() +
+                                    "/Kavro Programs/Quarnel/ports/com1"));
+    const std::string gone = ErrorOf([&] { port.PutBlock("B", 1); });
+    QVERIFY2(gone.find(" is gone ") != std::string::npos, gone.c_str());
+    const std::string missing = ErrorOf([&] { port.PutBlock("C", 1); });
+    QVERIFY2(missing.starts_with("ie_BadId"), missing.c_str());
+    QVERIFY(!port.Open());
+
+    receiver = std::make_unique<Pty>();
+    QVERIFY(receiver->ok());
+    linkPort(1, receiver->slavePath());
+    QCOMPARE(ErrorOf([&] { port.PutBlock("D", 1); }), std::string());
+    QCOMPARE(receiver->receive(1), QByteArray("D"));
+    QCOMPARE(builtIn.receive(1, 200), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(PtyLinkTest)

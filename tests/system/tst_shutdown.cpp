@@ -1,10 +1,13 @@
 // The program ends by signal, and cannot write its settings: started as a user would start it,
 // with every port a pseudo-terminal that this test holds, so no real serial device is touched.
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
 #include "settings/StoredValues.h"
@@ -99,9 +103,16 @@ bool WaitsForEvents(qint64 pid) {
 // The program, started on the settings folder `home`; `asUser` runs it under setpriv.
 class Panel {
 public:
-    Panel(const QString& home, const QStringList& asUser = {}) {
+    // `display`: an X display to connect to instead of drawing off-screen.
+    explicit Panel(const QString& home, const QStringList& asUser = {},
+                   const QString& display = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display.isEmpty()) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            environment.insert("DISPLAY", display);
+        }
         environment.insert("XDG_CONFIG_HOME", home);
         process_.setProcessEnvironment(environment);
         output_.setFileTemplate(QDir::tempPath() + "/quarnel-output-XXXXXX");
@@ -142,6 +153,48 @@ public:
 private:
     QProcess process_;
     QTemporaryFile output_;
+};
+
+// An X display that takes connections and never answers them: a program connecting to it waits
+// in its toolkit's start-up, before any window of its own exists. It listens on the abstract
+// socket that X clients on Linux try first, so no file is made.
+class SilentDisplay {
+public:
+    SilentDisplay() {
+        for (int number = 90; number < 190 && listener_ < 0; ++number) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (QFileInfo::exists(QString::fromStdString(path))) continue;  // a real display
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, path.data(), path.size());
+            const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                ::listen(fd, 4) == 0) {
+                listener_ = fd;
+                name_ = ":" + QString::number(number);
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (listener_ >= 0) ::close(listener_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    bool ok() const { return listener_ >= 0; }
+    const QString& name() const { return name_; }
+    // True once a client's connection waits to be taken.
+    bool WaitConnected() const {
+        pollfd waiting{listener_, POLLIN, 0};
+        return ::poll(&waiting, 1, 30000) == 1;
+    }
+
+private:
+    int listener_ = -1;
+    QString name_;
 };
 
 // A lock file as a crashed program leaves it: it names a process that is gone.
@@ -202,6 +255,23 @@ private slots:
         QCOMPARE(stored.value(SettingsKey(settings::kAtt)), QVariant("0"));
         QCOMPARE(stored.value(SettingsKey(settings::kForm1Top)), QVariant("50"));
         QVERIFY(!QFileInfo::exists(file + ".lock"));
+    }
+
+    // A signal before the windows exist (here: the toolkit still waits for its display) ends
+    // the program with exit code 0, writing nothing and sending nothing.
+    void signalBeforeTheWindows() {
+        Pty pty;
+        QTemporaryDir home;
+        SilentDisplay display;
+        QVERIFY(pty.ok() && home.isValid() && display.ok());
+        QVERIFY(MakeConfig(home.path(), pty));
+
+        Panel panel(home.path(), {}, display.name());
+        QVERIFY(display.WaitConnected());
+        panel.Signal(SIGTERM);
+        QVERIFY2(panel.EndsWithZero(), panel.Output().constData());
+        QVERIFY(!QFileInfo::exists(home.path() + "/Kavro Programs/Quarnel.conf"));
+        QCOMPARE(pty.receive(1, 100), QByteArray());
     }
 
     // A signal while a start-up error box is open (port 1 missing) ends the program at once, as
