@@ -13,7 +13,7 @@ namespace {
 // How far the socket reads ahead of the line being served; beyond it TCP holds the client back.
 constexpr qint64 kReadAhead = 4096;
 // Answers a client has not read yet; beyond it the client's lines wait until it reads.
-constexpr qint64 kMaxUnread = 64 * 1024;
+constexpr qint64 kMaxUnread = qint64{64} * 1024;
 // A modal box open: try again after this long.
 constexpr int kGateRetryMs = 50;
 // Refused lines in a row that close the connection.
