@@ -91,7 +91,7 @@ int RunPanel(int argc, char* argv[], Phases& phases) {
         phases.mark("shown");
         platform::Application().Run();  // the window is up already: only the event loop
     } catch (const std::exception& error) {
-        platform::Application().ShowException(error);
+        platform::Application().HandleException(error);
     }
     return 0;
 }

@@ -104,8 +104,8 @@ extern std::string FrequencyCommand;
 // FrequencyHz, a send that fails leaves it as it was.
 extern std::optional<std::int32_t> SentFrequencyHz;
 
-// Puts the module state back to its start values (the program does this once, before the entry
-// sequence; tests do it before each case).
+// Puts the module state back to the start values its definitions give; tests do this before each
+// case, as the program starts with them.
 void ResetModuleState();
 
 // The lines click tuning watches: CTS, DSR and DCD (not the ring indicator), 176 in all.

@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
         platform::Application().CreateForm(Quarnel2);
         platform::Application().Run();
     } catch (const std::exception& error) {
-        platform::Application().ShowException(error);
+        platform::Application().HandleException(error);
     }
     return 0;
 }

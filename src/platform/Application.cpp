@@ -90,7 +90,7 @@ void TApplication::DestroyForms() {
 }
 
 QString TApplication::TitleFromFileName(const QString& path) {
-    const QString name = QFileInfo(path).completeBaseName();
+    QString name = QFileInfo(path).completeBaseName();
     if (name.isEmpty()) return name;
     return name.left(1) + name.mid(1).toLower();
 }
@@ -113,10 +113,6 @@ QString TApplication::ErrorText(const std::exception& e) {
 }
 
 void TApplication::HandleException(const std::exception& e) {
-    ShowErrorBox(ErrorText(e));
-}
-
-void TApplication::ShowException(const std::exception& e) {
     ShowErrorBox(ErrorText(e));
 }
 

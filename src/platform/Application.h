@@ -46,8 +46,6 @@ public:
     // character sorts after "."), the error icon, one OK button, the application title as caption.
     // It runs a nested event loop, so events (a serial status report) are still handled meanwhile.
     void HandleException(const std::exception& e);
-    // The same box, for the entry sequence.
-    void ShowException(const std::exception& e);
 
     // The program's file name without extension, first letter as is and the others lower case.
     QString Title() const;
@@ -86,7 +84,6 @@ public:
 
     // Whether the program was started minimised (set by Initialize from the platform's start-up
     // information where there is one; tests and other platforms set it directly).
-    bool StartMinimized() const { return startMinimized_; }
     void SetStartMinimized(bool on) { startMinimized_ = on; }
 
     // Destroys every window created by CreateForm, last created first, and forgets the main

@@ -34,32 +34,20 @@ protected:
 
 QString Caption(TMsgDlgType type) {
     switch (type) {
-        case TMsgDlgType::mtWarning:
-            return QStringLiteral("Warning");
         case TMsgDlgType::mtError:
             return QStringLiteral("Error");
         case TMsgDlgType::mtInformation:
             return QStringLiteral("Information");
-        case TMsgDlgType::mtConfirmation:
-            return QStringLiteral("Confirmation");
-        case TMsgDlgType::mtCustom:
-            break;
     }
     return Application().Title();
 }
 
 QMessageBox::Icon Icon(TMsgDlgType type) {
     switch (type) {
-        case TMsgDlgType::mtWarning:
-            return QMessageBox::Warning;
         case TMsgDlgType::mtError:
             return QMessageBox::Critical;
         case TMsgDlgType::mtInformation:
             return QMessageBox::Information;
-        case TMsgDlgType::mtConfirmation:
-            return QMessageBox::Question;
-        case TMsgDlgType::mtCustom:
-            break;
     }
     return QMessageBox::NoIcon;
 }

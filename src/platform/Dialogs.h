@@ -8,7 +8,7 @@
 namespace platform {
 
 // A modal box centred on the screen: the text, the icon of the type, one "OK" button; captioned
-// "Warning", "Error", "Information" or "Confirmation" by type (mtCustom: the application title).
+// "Error" or "Information" by type.
 // Returns when the user presses OK or closes the box. Goes through the application's dialog hook
 // when one is set. The help context is not used.
 void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,

@@ -212,10 +212,6 @@ void TForm::closeEvent(QCloseEvent* event) {
         return;
     }
     switch (action) {
-        case TCloseAction::caMinimize:
-            event->ignore();
-            setWindowState(windowState() | Qt::WindowMinimized);
-            break;
         case TCloseAction::caFree:
             event->accept();
             deleteLater();

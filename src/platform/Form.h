@@ -45,8 +45,8 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     // Main window: the action starts as caFree, and any action but caNone closes the window and
-    // ends the program. Other windows: starts as caHide; caHide hides, caMinimize minimises,
-    // caFree hides and destroys, caNone keeps the window. An exception leaving the handler is
+    // ends the program. Other windows: starts as caHide; caHide hides, caFree hides and destroys,
+    // caNone keeps the window. An exception leaving the handler is
     // shown and the window stays.
     std::function<void(QObject* Sender, TCloseAction& Action)> OnClose;
 

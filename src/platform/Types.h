@@ -10,8 +10,8 @@ namespace platform {
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TCloseAction { caNone, caHide, caFree };
+enum class TMsgDlgType { mtError, mtInformation };
 enum class TMsgDlgBtn { mbOK };
 
 }  // namespace platform

@@ -199,9 +199,11 @@ DecodedCommand DecodeFrequency(std::string_view text) {
     if (suffix != kFrequencySuffix)
         return Malformed("frequency command ends in " + std::string(suffix) + ", not " +
                          std::string(kFrequencySuffix));
+    // NOLINTBEGIN(bugprone-unchecked-optional-access): an index found in the table has a caption
     return Decoded(CommandKind::Frequency, "frequency " + FormatFrequencyTextWholeHz(hz) +
                                                " MHz, " + std::string(*ModeCaption(*mode)) + ", " +
                                                std::string(*FilterCaption(*filter)) + " filter");
+    // NOLINTEND(bugprone-unchecked-optional-access)
 }
 
 DecodedCommand DecodeLevel(std::string_view text, CommandKind kind, std::string_view name) {
@@ -248,7 +250,7 @@ DecodedCommand DecodeText(std::string_view text) {
         if (text == kInitializeTexts[i])
             return Decoded(CommandKind::Initialize,
                            "Initialize sequence, command " +
-                               core::IntToStr(static_cast<long long>(i + 1)) + " of " +
+                               core::IntToStr(static_cast<long long>(i) + 1) + " of " +
                                core::IntToStr(static_cast<long long>(kInitializeTexts.size())));
     }
     return Decoded(CommandKind::Unknown, "unknown command");

@@ -27,7 +27,7 @@ namespace {
 std::filesystem::path ConfigFolder() {
     // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
-        const std::filesystem::path folder(xdg);
+        std::filesystem::path folder(xdg);
         if (folder.is_absolute()) return folder;
     }
     if (const char* home = std::getenv("HOME"); home && *home) {

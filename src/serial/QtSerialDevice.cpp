@@ -77,6 +77,7 @@ std::string LockHolder(const std::string& device) {
         std::string program;
         std::getline(comm, program);
         const std::string id = "PID " + std::to_string(pid);
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, as the loop ends
         return program.empty() ? id : program + " (" + id + ")";
     }
     return {};

@@ -100,7 +100,7 @@ private slots:
         if (runs > 0) QCOMPARE(panel.writesBeforePause.front(), std::size_t{0});
     }
 
-    // Click tuning with a step of 1 Hz moves by 1 Hz each way (mend: it never moved).
+    // Click tuning with a step of 1 Hz moves by exactly 1 Hz each way, not by a rounded step.
     void oneHzStep() {
         ClickTuningPanel panel;
         FreqStep = 1;

@@ -135,7 +135,7 @@ private slots:
         QTest::newRow("past 32 bits")
             << QByteArray("[Startup]\nMode=4294967297\n") << "145.312" << 0 << 2 << true << none;
         // A list index that selects no item: one box, the list's default item, and the rest of
-        // the restore goes on (mend: it stopped there).
+        // the restore goes on: one bad value does not cut the start short.
         QTest::newRow("list index past the end")
             << QByteArray("[Startup]\nMode=1\nVolume Step=5\n") << "145.312" << 1 << 2 << true
             << QStringList{"List index out of bounds (-1)"};

@@ -56,7 +56,7 @@ private slots:
         QTest::newRow("ten down") << "145.300" << 100u << "<<"
                                   << "145.29900"
                                   << "0145299000";
-        // Steps that are not a multiple of 10 Hz are written in whole Hz (mend).
+        // Steps that are not a multiple of 10 Hz are written in whole Hz, so none is rounded away.
         QTest::newRow("1 Hz up") << "145.30000" << 1u << ">"
                                  << "145.300001"
                                  << "0145300001";

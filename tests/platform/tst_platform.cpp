@@ -191,7 +191,7 @@ private slots:
 
     void anyStdExceptionIsShown() {
         Application().Dispatch([] { throw std::runtime_error("Invalid data type for 'Mode'"); });
-        Application().ShowException(std::out_of_range("boom"));
+        Application().HandleException(std::out_of_range("boom"));
         QCOMPARE(boxes.size(), size_t(2));
         QCOMPARE(boxes[0].text, QString("Invalid data type for 'Mode'"));
         QCOMPARE(boxes[1].text, QString("boom."));

@@ -58,7 +58,7 @@ void TuningTest::stepTable_data() {
     QTest::newRow("4") << QByteArray("145.300") << 100u << QByteArray("<<")
                        << QByteArray("145.29900") << QByteArray("0145299000");
     // Steps that are not a multiple of 10 Hz are written in whole Hz, so each press moves by
-    // exactly the step (mend: the five-decimal text rounded them away).
+    // exactly the step instead of being rounded away by the five-decimal text.
     QTest::newRow("5") << QByteArray("145.30000") << 1u << QByteArray(">")
                        << QByteArray("145.300001") << QByteArray("0145300001");
     QTest::newRow("6") << QByteArray("145.30000") << 5u << QByteArray(">")
@@ -110,8 +110,8 @@ void TuningTest::stepTable() {
 }
 
 void TuningTest::stepFineSteps() {
-    // Steps of 1 and 5 Hz move by exactly the step, both ways (mend: they used to be rounded to
-    // 10 Hz, 1 Hz never moving and 5 Hz moving 10 Hz up and never down).
+    // Steps of 1 and 5 Hz move by exactly the step, both ways: never rounded to 10 Hz, which
+    // would keep 1 Hz from moving and make 5 Hz move 10 Hz up and never down.
     for (std::int32_t hz : {10, 7100000, 145300000, 2147483640}) {
         QCOMPARE(SteppedFrequencyHz(hz, 1, StepDirection::Up), hz + 1);
         QCOMPARE(SteppedFrequencyHz(hz, 1, StepDirection::Down), hz - 1);
