@@ -14,7 +14,7 @@ namespace remote {
 namespace {
 
 // Answers a client has not read yet; beyond it the client's lines wait until it reads.
-constexpr std::size_t kMaxUnread = 64 * 1024;
+constexpr std::size_t kMaxUnread = std::size_t{64} * 1024;
 // The gate closed (a modal box, the window's input first): try again after this long.
 constexpr int kGateRetryMs = 50;
 // Refused lines in a row that close the connection.
@@ -157,7 +157,7 @@ void RemoteServer::Serve(Connection* connection) {
         try {
             reply = executor_(request);
         } catch (...) {
-            reply = Reply{kNotAvailable, {}};  // no exception may cross the event loop
+            reply = Reply{kInternalError, {}};  // no exception may cross the event loop
         }
     }
     connection->Send(FormatReply(request, reply));
