@@ -8,8 +8,8 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # Libraries, headers and packages come from the MinGW sysroot and the prefixes given on the
-# command line (Qt for Windows); programs run at build time are the host's own.
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# command line in CMAKE_PREFIX_PATH (Qt for Windows); programs run at build time are the host's.
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
