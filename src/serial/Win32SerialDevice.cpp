@@ -35,6 +35,19 @@ OpenResult OpenFailure(DWORD error) {
     return result;
 }
 
+// Whether the settings that carry the commands are in force: speed and character format.
+bool LineSettingsInForce(HANDLE handle) {
+    DCB line{};
+    line.DCBlength = sizeof(line);
+    return ::GetCommState(handle, &line) && line.BaudRate == CBR_9600 && line.ByteSize == 8 &&
+           line.Parity == NOPARITY && line.StopBits == ONESTOPBIT;
+}
+
+bool HasModemLines(HANDLE handle) {
+    DWORD lines = 0;
+    return ::GetCommModemStatus(handle, &lines) != 0;
+}
+
 }  // namespace
 
 Win32SerialDevice::~Win32SerialDevice() {
@@ -46,9 +59,8 @@ OpenResult Win32SerialDevice::open(const std::string& path) {
     lost_ = false;
     linesUnavailable_ = false;
 
-    const HANDLE handle =
-        ::CreateFileW(core::Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE handle = ::CreateFileW(core::Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         errorText_ = core::SystemMessage(error);
@@ -70,7 +82,8 @@ OpenResult Win32SerialDevice::open(const std::string& path) {
 }
 
 unsigned long Win32SerialDevice::configure() {
-    if (!::SetupComm(handle_, kQueueBytes, kQueueBytes)) return ::GetLastError();
+    // Only a recommendation to the driver, which may buffer as it likes.
+    ::SetupComm(handle_, kQueueBytes, kQueueBytes);
 
     DCB line{};
     line.DCBlength = sizeof(line);
@@ -92,7 +105,13 @@ unsigned long Win32SerialDevice::configure() {
     line.fNull = FALSE;
     line.fRtsControl = RTS_CONTROL_ENABLE;  // likewise
     line.fAbortOnError = FALSE;
-    if (!::SetCommState(handle_, &line)) return ::GetLastError();
+    if (!::SetCommState(handle_, &line)) {
+        const DWORD error = ::GetLastError();
+        // A device without modem lines (a pseudo-terminal behind a COM port under Wine) cannot
+        // raise DTR and RTS; that is no reason to refuse the link once the line settings that
+        // carry the commands are in force.
+        if (HasModemLines(handle_) || !LineSettingsInForce(handle_)) return error;
+    }
 
     // Reads return at once with what is there (nothing is read); writes end within their limit.
     COMMTIMEOUTS timeouts{};
@@ -127,8 +146,8 @@ bool Win32SerialDevice::write(const char* data, std::size_t size) {
     if (!::WriteFile(handle_, data, static_cast<DWORD>(size), &written, &overlapped)) {
         error = ::GetLastError();
         if (error == ERROR_IO_PENDING) {
-            error = ::GetOverlappedResult(handle_, &overlapped, &written, TRUE) ? 0
-                                                                                : ::GetLastError();
+            error =
+                ::GetOverlappedResult(handle_, &overlapped, &written, TRUE) ? 0 : ::GetLastError();
         }
     } else if (!::GetOverlappedResult(handle_, &overlapped, &written, TRUE)) {
         error = ::GetLastError();
@@ -139,9 +158,9 @@ bool Win32SerialDevice::write(const char* data, std::size_t size) {
         return false;
     }
     if (error != 0 || written != size) {
-        errorText_ = error != 0 ? core::SystemMessage(error)
-                                : "the device took no bytes for " +
-                                      std::to_string(kWriteTimeoutMs) + " ms";
+        errorText_ =
+            error != 0 ? core::SystemMessage(error)
+                       : "the device took no bytes for " + std::to_string(kWriteTimeoutMs) + " ms";
         // What is left would otherwise go out at some later, unexpected moment.
         ::PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
         return false;

@@ -38,8 +38,8 @@ private:
     void release();
     void onWatcherEvent(LineEvent event);
 
-    void* handle_ = nullptr;      // the open port, or nullptr
-    void* writeDone_ = nullptr;   // the event an overlapped write signals
+    void* handle_ = nullptr;     // the open port, or nullptr
+    void* writeDone_ = nullptr;  // the event an overlapped write signals
     WatcherNews watcherNews_{[this](LineEvent event) { onWatcherEvent(event); }};
     Win32LineWatcher lineWatcher_;  // after its news: stopped before the news goes
     std::function<void()> lineChangeHandler_;

@@ -78,10 +78,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     HKEY opened = nullptr;
     const std::wstring widePath = core::Utf16(*path);
     const LSTATUS status =
-        canCreate ? ::RegCreateKeyExW(HKEY_CURRENT_USER, widePath.c_str(), 0, nullptr, 0,
-                                      KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &opened, nullptr)
-                  : ::RegOpenKeyExW(HKEY_CURRENT_USER, widePath.c_str(), 0, KEY_QUERY_VALUE,
-                                    &opened);
+        canCreate
+            ? ::RegCreateKeyExW(HKEY_CURRENT_USER, widePath.c_str(), 0, nullptr, 0,
+                                KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &opened, nullptr)
+            : ::RegOpenKeyExW(HKEY_CURRENT_USER, widePath.c_str(), 0, KEY_QUERY_VALUE, &opened);
     if (status != ERROR_SUCCESS) return false;
     ::RegCloseKey(opened);
     group_ = *path;
