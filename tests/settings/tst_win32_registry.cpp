@@ -38,8 +38,8 @@ std::pair<DWORD, std::wstring> Raw(const wchar_t* name) {
     wchar_t text[256] = {};
     DWORD type = 0;
     DWORD bytes = sizeof(text);
-    if (::RegGetValueW(HKEY_CURRENT_USER, kStartupKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type,
-                       text, &bytes) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_CURRENT_USER, kStartupKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, text,
+                       &bytes) != ERROR_SUCCESS)
         return {REG_NONE, L"<none>"};
     return {type, text};
 }
@@ -65,7 +65,8 @@ private slots:
         }
         const auto [type, stored] = Raw(L"Frequency");
         QCOMPARE(type, DWORD(REG_SZ));
-        QCOMPARE(QString::fromStdWString(stored), QString::fromUtf8("Funkger\xC3\xA4t \xE2\x84\x96 3"));
+        QCOMPARE(QString::fromStdWString(stored),
+                 QString::fromUtf8("Funkger\xC3\xA4t \xE2\x84\x96 3"));
         QCOMPARE(registry.ReadString("Mode"), std::string());  // missing
     }
 
@@ -121,7 +122,7 @@ private slots:
                  QString("Failed to set data for 'Frequency'"));
 
         TRegistry missing;
-        QVERIFY(!missing.OpenKey(kStartup, false));  // not created without leave
+        QVERIFY(!missing.OpenKey(kStartup, false));              // not created without leave
         QVERIFY(missing.OpenKey("\\" + kStartup + "\\", true));  // from the root, trailing '\'
         QVERIFY(missing.OpenKey(kStartup, false));
 

@@ -19,8 +19,9 @@ std::wstring KeyPath(const char* group) {
 void RequireOwnStore() {
     // The key is the user's own real settings key: only a throwaway Wine prefix may be emptied.
     if (qEnvironmentVariable("QUARNEL_THROWAWAY_REGISTRY") != "1")
-        qFatal("QUARNEL_THROWAWAY_REGISTRY=1 must say that the registry is a throwaway one "
-               "(the Wine session of tests/windows sets it)");
+        qFatal(
+            "QUARNEL_THROWAWAY_REGISTRY=1 must say that the registry is a throwaway one "
+            "(the Wine session of tests/windows sets it)");
 }
 
 void EmptyStore() {
@@ -29,8 +30,8 @@ void EmptyStore() {
 
 void PlantValue(const char* group, const char* name, const QString& text) {
     const std::wstring value = text.toStdWString();
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, KeyPath(group).c_str(), core::Utf16(name).c_str(),
-                      REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * 2));
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, KeyPath(group).c_str(), core::Utf16(name).c_str(), REG_SZ,
+                      value.c_str(), static_cast<DWORD>((value.size() + 1) * 2));
 }
 
 QString StoredValue(const char* group, const char* name) {
