@@ -12,6 +12,14 @@ function(quarnel_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(WIN32)
+        # Cross-built: CTest runs it through CMAKE_CROSSCOMPILING_EMULATOR (under Wine, in a
+        # throwaway prefix whose registry the suites may empty).
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "QUARNEL_THROWAWAY_REGISTRY=1" TIMEOUT 300)
+        return()
+    endif()
     set(environment "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")
     if(ARG_WINDOW_MANAGER)
         add_test(NAME ${name}

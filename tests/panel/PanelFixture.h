@@ -1,15 +1,15 @@
 #pragma once
 
 // The whole panel on the in-memory serial device: both windows created by the entry sequence's
-// own calls, the settings in a real QSettings file under the test's XDG_CONFIG_HOME, the error
-// and message boxes and the 100 ms pauses recorded instead of shown and slept.
+// own calls, the settings in the real store of the test's own (tools/TestStore.h: a settings file
+// under the test's XDG_CONFIG_HOME, or a throwaway registry), the error and message boxes and the
+// 100 ms pauses recorded instead of shown and slept.
 //
 // One fixture per test case: it starts from an empty store and fresh module state, and its
 // destructor destroys both windows.
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
@@ -26,7 +26,7 @@
 #include "serial/FakeSerialDevice.h"
 #include "settings/StorePaths.h"
 #include "settings/StoredValues.h"
-#include "tools/SettingsKey.h"
+#include "tools/TestStore.h"
 
 namespace panel_testing {
 
@@ -52,18 +52,9 @@ public:
                 writesBeforePause.push_back(device->writes().size());
             });
         }
-        // The store is emptied by removing the whole folder: never one that is not the test's
-        // own (unset, the folder would be the current one).
-        if (ConfigFolder().isEmpty())
-            qFatal("XDG_CONFIG_HOME must name a folder of the test's own (ctest sets one)");
-        if (store == EmptyStore) QDir(ConfigFolder()).removeRecursively();
-        // Every port number names an entry of the test's own folder, so no path ever falls back
-        // to a system serial device.
-        QDir().mkpath(ConfigFolder() + "/Kavro Programs/Quarnel/ports");
-        for (int n = 1; n <= 14; ++n) {
-            QFile entry(QString::fromStdString(PortPath(n)));
-            entry.open(QIODevice::WriteOnly);
-        }
+        testing::RequireOwnStore();
+        if (store == EmptyStore) testing::EmptyStore();
+        testing::PreparePorts();
         // The listener plugin of the build tree, which the test program's folder does not hold.
         SetListenerPluginFileForTests(QStringLiteral(QUARNEL_LISTENER_PLUGIN));
         platform::Application().SetDialogHook(
@@ -94,25 +85,18 @@ public:
 
     static QString ConfigFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
     static QString SettingsFile() { return ConfigFolder() + "/Kavro Programs/Quarnel.conf"; }
-    static std::string PortPath(int n) {
-        return (ConfigFolder() + "/Kavro Programs/Quarnel/ports/com" + QString::number(n))
-            .toStdString();
-    }
+    static std::string PortPath(int n) { return testing::PortPath(n); }
 
     // A value put in the store before the start, in the store's own format.
     template <class Value>
     static void Store(const Value& value, const QString& text) {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
-                        settings::kApplication);
-        store.setValue(testing::SettingsKey(value), text);
-        store.sync();
+        testing::PlantValue(value.key.group, value.name, text);
     }
 
-    // What the store holds now, read afresh from the file; a missing value reads as "<none>".
+    // What the store holds now, read afresh; a missing value reads as "<none>".
     template <class Value>
     static QString Stored(const Value& value) {
-        QSettings store(SettingsFile(), QSettings::IniFormat);
-        return store.value(testing::SettingsKey(value), "<none>").toString();
+        return testing::StoredValue(value.key.group, value.name);
     }
 
     // The entry sequence's window creation: the main window on the fake device, then the setup
