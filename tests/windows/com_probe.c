@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= last; ++n) {
         wchar_t name[32];
         swprintf(name, 32, L"\\\\.\\COM%d", n);
-        HANDLE port = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        HANDLE port =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
         if (port == INVALID_HANDLE_VALUE) {
             printf("COM%d error %lu\n", n, GetLastError());
         } else {
