@@ -4,7 +4,7 @@
 #include "Quarnel_1.h"
 #include "platform/Application.h"
 #include "serial/PortNames.h"
-#include "serial/QtSerialDevice.h"
+#include "serial/SystemSerialDevice.h"
 
 using namespace platform;
 
@@ -20,7 +20,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     SetTop(180);
     setWindowIcon(ProgramIcon());
 
-    if (!device) device = std::make_unique<serial::QtSerialDevice>();
+    if (!device) device = serial::MakeSystemSerialDevice();
     ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);
 
     QWidget* client = Client();

@@ -6,10 +6,7 @@
 
 #include "core/Exception.h"
 #include "platform/Dialogs.h"
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "platform/StartupState.h"
 
 namespace platform {
 
@@ -19,23 +16,7 @@ TApplication& Application() {
 }
 
 void TApplication::Initialize() {
-#ifdef Q_OS_WIN
-    STARTUPINFOW info{};
-    info.cb = sizeof(info);
-    GetStartupInfoW(&info);
-    if (info.dwFlags & STARTF_USESHOWWINDOW) {
-        switch (info.wShowWindow) {
-            case SW_MINIMIZE:
-            case SW_SHOWMINIMIZED:
-            case SW_SHOWMINNOACTIVE:
-            case SW_FORCEMINIMIZE:
-                startMinimized_ = true;
-                break;
-            default:
-                break;
-        }
-    }
-#endif
+    startMinimized_ = StartedMinimized();
 }
 
 void TApplication::Run() {

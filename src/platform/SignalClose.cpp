@@ -1,25 +1,21 @@
 #include "platform/SignalClose.h"
 
-#include <QSocketNotifier>
-#include <cstdio>
-
-#include "platform/Application.h"
-
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <iterator>
-#endif
+
+#include "platform/Application.h"
 
 namespace platform {
 
 namespace {
 
-#ifdef Q_OS_UNIX
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previousActions[std::size(kSignals)];
 volatile sig_atomic_t writeSocket = -1;
@@ -36,24 +32,36 @@ void OnSignal(int number) {
     }
     errno = saved;
 }
-#endif
 
 }  // namespace
 
-TSignalClose::TSignalClose() {
-#ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets_) != 0) {
+struct TSignalClose::Channel {
+    int sockets[2] = {-1, -1};
+    QSocketNotifier* notifier = nullptr;
+
+    void Receive() {
+        char bytes[16];
+        while (::read(sockets[1], bytes, sizeof bytes) > 0) {
+        }
+        Application().Terminate();
+    }
+};
+
+TSignalClose::TSignalClose() : channel_(std::make_unique<Channel>()) {
+    int* sockets = channel_->sockets;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) {
         std::perror("socketpair");
         return;
     }
     // Neither end blocks: the handler must never wait, and Receive reads until nothing is left.
-    for (int socket : sockets_) {
-        ::fcntl(socket, F_SETFD, FD_CLOEXEC);
-        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < 2; ++i) {
+        ::fcntl(sockets[i], F_SETFD, FD_CLOEXEC);
+        ::fcntl(sockets[i], F_SETFL, ::fcntl(sockets[i], F_GETFL) | O_NONBLOCK);
     }
-    notifier_ = new QSocketNotifier(sockets_[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TSignalClose::Receive);
-    writeSocket = sockets_[0];
+    channel_->notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
+    connect(channel_->notifier, &QSocketNotifier::activated, this,
+            [channel = channel_.get()] { channel->Receive(); });
+    writeSocket = sockets[0];
 
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -61,36 +69,20 @@ TSignalClose::TSignalClose() {
     action.sa_flags = SA_RESTART;  // the interrupted call goes on; the GUI thread does the work
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &action, &previousActions[i]);
-#endif
 }
 
 TSignalClose::~TSignalClose() {
-#ifdef Q_OS_UNIX
-    if (notifier_) {
+    if (channel_->notifier) {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &previousActions[i], nullptr);
     }
     writeSocket = -1;
-    for (int socket : sockets_)
+    for (int socket : channel_->sockets)
         if (socket >= 0) ::close(socket);
-#endif
 }
 
 bool TSignalClose::Requested() {
-#ifdef Q_OS_UNIX
     return requested != 0;
-#else
-    return false;
-#endif
-}
-
-void TSignalClose::Receive() {
-#ifdef Q_OS_UNIX
-    char bytes[16];
-    while (::read(sockets_[1], bytes, sizeof bytes) > 0) {
-    }
-#endif
-    Application().Terminate();
 }
 
 }  // namespace platform

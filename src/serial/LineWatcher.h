@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "serial/LineEvent.h"
+
 namespace serial {
 
 // Watches the modem-status input lines (CTS, DSR, DCD, ring indicator) of an open serial device on
@@ -18,7 +20,7 @@ namespace serial {
 class LineWatcher {
 public:
     enum class Mode { Stopped, Waiting, Polling };
-    enum class Event { Changed, Failed };
+    using Event = LineEvent;
     // Called on the watcher's own thread: it must only hand the news on.
     using Notify = std::function<void(Event)>;
 

@@ -1,26 +1,15 @@
 #include "serial/PortNames.h"
 
-#include <cstdlib>
-#include <filesystem>
-
-#ifndef _WIN32
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Exception.h"
-#endif
 
 namespace serial {
-
-#ifdef _WIN32
-
-std::string DevicePathForPort(std::uint16_t n) {
-    return "\\\\.\\COM" + std::to_string(n);
-}
-
-#else
 
 namespace {
 
@@ -55,7 +44,5 @@ std::string DevicePathForPort(std::uint16_t n) {
     // Port 0 names no port; "/dev/ttyS-1" then simply does not exist.
     return "/dev/ttyS" + std::to_string(int{n} - 1);
 }
-
-#endif
 
 }  // namespace serial

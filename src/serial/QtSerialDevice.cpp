@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "serial/SystemSerialDevice.h"
+
 #ifdef Q_OS_UNIX
 #include <errno.h>
 #include <fcntl.h>
@@ -329,6 +331,10 @@ void QtSerialDevice::dropInput() {
 
 void QtSerialDevice::rememberError() {
     errorText_ = port_.errorString().toStdString();
+}
+
+std::unique_ptr<SerialDevice> MakeSystemSerialDevice() {
+    return std::make_unique<QtSerialDevice>();
 }
 
 }  // namespace serial

@@ -6,7 +6,7 @@ namespace serial {
 
 WatcherNews::WatcherNews(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-void WatcherNews::Post(LineWatcher::Event event) {
+void WatcherNews::Post(LineEvent event) {
     bool fetchAsked = false;
     {
         const std::lock_guard lock(mutex_);
@@ -24,7 +24,7 @@ void WatcherNews::Discard() {
 void WatcherNews::Fetch() {
     // One at a time: what a delivery does may stop the watcher and discard the rest.
     for (;;) {
-        std::optional<LineWatcher::Event> event;
+        std::optional<LineEvent> event;
         {
             const std::lock_guard lock(mutex_);
             if (pending_.empty()) return;

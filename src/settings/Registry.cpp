@@ -1,4 +1,9 @@
+// The store as an INI file, with the guards that file needs (Linux; on Windows the store is the
+// registry, Win32Registry.cpp).
 #include "settings/Registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -11,24 +16,15 @@
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/Exception.h"
 #include "settings/StorePaths.h"
-
-// Where QSettings' native format is an INI file (Linux and the other XDG systems) the file needs
-// the guards below; on Windows (registry) and macOS (preferences) there is no file to guard.
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#define QUARNEL_SETTINGS_FILE 1
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#endif
 
 namespace settings {
 
@@ -39,8 +35,6 @@ namespace {
 // once it is older than this; a write waits at most kLockWaitMs for it and then fails.
 constexpr int kStaleLockMs = 3000;
 constexpr int kLockWaitMs = 4000;
-
-#ifdef QUARNEL_SETTINGS_FILE
 
 // The file the settings are read from and written to: the settings file, or the regular file
 // that a symbolic link in its place leads to (written in place, so the link stays). Nothing when
@@ -59,22 +53,11 @@ std::optional<QString> StoreFile() {
     return std::nullopt;
 }
 
-#endif
-
 // The store, or nothing when its file may not be touched.
 std::unique_ptr<QSettings> OpenStore() {
-#ifdef QUARNEL_SETTINGS_FILE
     const std::optional<QString> file = StoreFile();
     if (!file) return nullptr;
     return std::make_unique<QSettings>(*file, QSettings::IniFormat);
-#else
-    auto store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QString::fromLatin1(kOrganization),
-                                             QString::fromLatin1(kApplication));
-    // Only the user's own store, nothing shared by every user.
-    store->setFallbacksEnabled(false);
-    return store;
-#endif
 }
 
 // The QSettings group of a registry key path below the application key, or nothing for any
@@ -103,8 +86,6 @@ bool IsValueName(const QString& name) {
 [[noreturn]] void FailWrite(const std::string& name) {
     throw core::Exception("Failed to set data for '" + name + "'");
 }
-
-#ifdef QUARNEL_SETTINGS_FILE
 
 // A key below the application key, "Startup/Mode" and the like: what TRegistry writes. Keys in
 // no group, or with an empty part ("/b", "a//b"), come only from a file edited by hand, and
@@ -247,16 +228,9 @@ bool FileHoldsKeys(const QString& file, const QStringList& keys) {
     return true;
 }
 
-#endif  // QUARNEL_SETTINGS_FILE
-
-// Whether "<file>.lock" could be taken and released (always true without a settings file).
+// Whether "<file>.lock" could be taken and released.
 bool LockClear(const QSettings& store) {
-#ifdef QUARNEL_SETTINGS_FILE
     return ClearLock(store.fileName());
-#else
-    (void)store;
-    return true;
-#endif
 }
 
 // Syncs the store's pending changes, the lock being clear. True when they were stored.
@@ -266,7 +240,6 @@ bool LockClear(const QSettings& store) {
 // so a FormatError reaches only the first object that reads it. What counts is whether the file
 // was replaced, and by a whole one.
 bool Commit(QSettings& store) {
-#ifdef QUARNEL_SETTINGS_FILE
     const QString file = store.fileName();
     QDir().mkpath(QFileInfo(file).absolutePath());
     PreviousFile previous(file);
@@ -277,10 +250,6 @@ bool Commit(QSettings& store) {
     if (FileHoldsKeys(file, keys)) return true;
     previous.Restore();  // cut short while written: the old file again, nothing pending
     return false;
-#else
-    store.sync();
-    return store.status() == QSettings::NoError;
-#endif
 }
 
 }  // namespace
@@ -306,7 +275,6 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     if (!group) return false;
 
     if (canCreate) {
-#ifdef QUARNEL_SETTINGS_FILE
         // An INI file keeps no empty group: creating the key means creating the folder and the
         // file (empty when new). The group itself appears with its first value.
         const QString file = SettingsFilePath();
@@ -314,9 +282,6 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         QFile created(file);
         if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) created.close();
         if (!StoreFile() || !QFileInfo::exists(file)) return false;
-#endif
-        // In the registry QSettings creates the application key itself; the group key appears
-        // with its first value.
     } else {
         // Without creation the key must exist, that is, hold a value or a key of its own.
         const std::unique_ptr<QSettings> store = OpenStore();

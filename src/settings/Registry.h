@@ -6,10 +6,10 @@ namespace settings {
 
 enum class TRootKey { HKEY_CURRENT_USER };
 
-// The registry access object, kept in QSettings (native format, organisation
-// "Kavro Programs", application "Quarnel"). Only keys below "Software\Kavro Programs\Quarnel"
-// exist: the part below that key is the QSettings group ("Startup", "Form Positions").
-// Every value is a string. Texts are UTF-8.
+// The registry access object. On Windows it is the registry under HKEY_CURRENT_USER
+// (Win32Registry.cpp); on Linux an INI file kept through QSettings (Registry.cpp), where the part
+// of a key path below "Software\Kavro Programs\Quarnel" is the group ("Startup",
+// "Form Positions"). Only keys below that key exist. Every value is a string. Texts are UTF-8.
 class TRegistry {
 public:
     TRegistry();   // RootKey is HKEY_CURRENT_USER, no key open
@@ -39,7 +39,7 @@ public:
 private:
     TRootKey rootKey_ = TRootKey::HKEY_CURRENT_USER;
     bool keyOpen_ = false;
-    std::string group_;  // QSettings group of the open key, UTF-8
+    std::string group_;  // the open key: its group in the file, or its registry path
 };
 
 }  // namespace settings

@@ -1,0 +1,9 @@
+#include "platform/StartupState.h"
+
+namespace platform {
+
+bool StartedMinimized() {
+    return false;
+}
+
+}  // namespace platform
