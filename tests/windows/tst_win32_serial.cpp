@@ -93,8 +93,10 @@ private slots:
         // COM99 is named nowhere; COM2 leads to a folder, which the system refuses with "access
         // denied", as it refuses a port another program holds (Wine itself lets a
         // pseudo-terminal be opened twice).
-        QTest::newRow("missing") << "COM99" << "ie_BadId - Specified comport doesn't exist";
-        QTest::newRow("busy") << "COM2" << "ie_Open - device already open";
+        QTest::newRow("missing") << "COM99"
+                                 << "ie_BadId - Specified comport doesn't exist";
+        QTest::newRow("busy") << "COM2"
+                              << "ie_Open - device already open";
     }
     void openErrors() {
         QFETCH(QString, port);
