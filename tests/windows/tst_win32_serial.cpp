@@ -2,9 +2,9 @@
 // pseudo-terminal whose received bytes and modem lines tests/windows/with-pty-port lays out (the
 // modem shim plays the lines to Wine). The bytes that arrive, the open errors, the lines as read
 // and as watched for click tuning.
-#include <QDir>
+#include <windows.h>
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtTest>
 #include <cstdint>
 #include <memory>
@@ -37,16 +37,21 @@ QByteArray ReceivedOnCom1() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sets the lines the shim plays on every pseudo-terminal; written whole, so Wine never reads half.
+// Sets the lines the shim plays on every pseudo-terminal; written whole and moved into place, so
+// Wine never reads half.
 void PlayLines(std::uint8_t status) {
     QByteArray words = "wait ";
     if (status & Cts) words += "cts ";
     if (status & Dsr) words += "dsr ";
     if (status & Dcd) words += "dcd ";
-    QSaveFile file(UnixPath("QUARNEL_MODEM_LINES"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(words + '\n');
-    QVERIFY(file.commit());
+    const QString path = UnixPath("QUARNEL_MODEM_LINES");
+    QFile next(path + ".next");
+    QVERIFY(next.open(QIODevice::WriteOnly));
+    next.write(words + '\n');
+    next.close();
+    QVERIFY(::MoveFileExW(reinterpret_cast<const wchar_t*>(next.fileName().utf16()),
+                          reinterpret_cast<const wchar_t*>(path.utf16()),
+                          MOVEFILE_REPLACE_EXISTING));
 }
 
 // The port component on the system's device, on whatever device `path` names.
@@ -90,9 +95,8 @@ private slots:
     void openErrors_data() {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("firstLine");
-        // COM99 is named nowhere; COM2 leads to a folder, which the system refuses with "access
-        // denied", as it refuses a port another program holds (Wine itself lets a
-        // pseudo-terminal be opened twice).
+        // COM99 is named nowhere; COM2 is a port the system refuses with "access denied", as it
+        // refuses a port another program holds (tests/windows/with-pty-port).
         QTest::newRow("missing") << "COM99"
                                  << "ie_BadId - Specified comport doesn't exist";
         QTest::newRow("busy") << "COM2"
@@ -101,7 +105,6 @@ private slots:
     void openErrors() {
         QFETCH(QString, port);
         QFETCH(QString, firstLine);
-        QVERIFY(QDir().mkpath(UnixPath("QUARNEL_WINE_PORTS") + "/com2"));
         Link link;
         link.path = "\\\\.\\" + port.toStdString();
         try {
