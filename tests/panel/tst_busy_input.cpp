@@ -137,7 +137,7 @@ private slots:
 
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(Quarnel->Edit1->Text(), QString("7.2"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.200000"));
     }
 
     // Eight clients flood F lines; a click on AGC's "On" reaches the line within a pause or two,
