@@ -71,7 +71,7 @@ protected:
 private:
     QRect Frame() const;
     QPoint FramePosition() const;
-    void MoveFrameTo(QPoint position);
+    void MoveFrameTo(QPoint asked);
     // Just before the window comes up: its frame goes to the position, on a screen.
     void PrepareShow();
     // Once the manager has framed the window PrepareShow placed, the real frame is checked too.
