@@ -81,7 +81,7 @@ namespace remote {
 
 inline constexpr std::size_t kMaxLineBytes = 1024;
 // How much of one over-long line goes by before it is refused a second time.
-inline constexpr std::size_t kMaxDroppedBytes = 64 * 1024;
+inline constexpr std::size_t kMaxDroppedBytes = std::size_t{64} * 1024;
 
 inline constexpr int kOk = 0;
 inline constexpr int kInvalidParameter = -1;
