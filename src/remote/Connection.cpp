@@ -1,23 +1,20 @@
 #include "remote/Connection.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
+
+#include "remote/SocketIo.h"
 
 namespace remote {
 
 Connection::Connection(qintptr descriptor, Clock clock, QObject* parent)
     : QObject(parent),
-      descriptor_(static_cast<int>(descriptor)),
+      descriptor_(descriptor),
       clock_(std::move(clock)),
       reader_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
       writer_(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
       lastHeard_(clock_()) {
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    socket_io::SetNonBlocking(descriptor_);
     writer_->setEnabled(false);
     connect(reader_, &QSocketNotifier::activated, this, &Connection::Read);
     connect(writer_, &QSocketNotifier::activated, this, &Connection::Write);
@@ -27,7 +24,7 @@ Connection::~Connection() {
     if (closed_) return;
     reader_->setEnabled(false);
     writer_->setEnabled(false);
-    ::close(descriptor_);
+    socket_io::Close(descriptor_);
 }
 
 bool Connection::HasItem() {
@@ -51,15 +48,15 @@ void Connection::Read() {
     while (!ended_ && framer_.Room() > 0) {
         char bytes[4096];
         const std::size_t room = std::min(sizeof bytes, framer_.Room());
-        const ssize_t count = ::recv(descriptor_, bytes, room, 0);
-        if (count > 0) {
-            framer_.Append(std::string_view(bytes, static_cast<std::size_t>(count)));
+        const socket_io::Transfer read = socket_io::Receive(descriptor_, bytes, room);
+        if (read.error == socket_io::Error::None && read.count > 0) {
+            framer_.Append(std::string_view(bytes, read.count));
             heard = true;
             continue;
         }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
+        if (read.error == socket_io::Error::WouldBlock) break;
+        if (read.error == socket_io::Error::Interrupted) continue;
+        if (read.error == socket_io::Error::Failed) {
             Abort();
             return;
         }
@@ -81,13 +78,14 @@ void Connection::Send(std::string_view bytes) {
 
 void Connection::Write() {
     while (!closed_ && !unsent_.empty()) {
-        const ssize_t count = ::send(descriptor_, unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
-        if (count >= 0) {
-            unsent_.erase(0, static_cast<std::size_t>(count));
+        const socket_io::Transfer sent =
+            socket_io::Send(descriptor_, unsent_.data(), unsent_.size());
+        if (sent.error == socket_io::Error::None) {
+            unsent_.erase(0, sent.count);
             continue;
         }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        if (sent.error == socket_io::Error::Interrupted) continue;
+        if (sent.error == socket_io::Error::WouldBlock) break;
         Abort();
         return;
     }
@@ -113,7 +111,7 @@ void Connection::Abort() {
     closed_ = true;
     reader_->setEnabled(false);
     writer_->setEnabled(false);
-    ::close(descriptor_);
+    socket_io::Close(descriptor_);
     emit Closed();
 }
 

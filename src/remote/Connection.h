@@ -62,7 +62,7 @@ private:
     void Read();
     void Write();
 
-    int descriptor_;
+    qintptr descriptor_;
     Clock clock_;
     QSocketNotifier* reader_;
     QSocketNotifier* writer_;

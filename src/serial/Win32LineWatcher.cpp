@@ -38,8 +38,10 @@ Wait WaitForEvent(HANDLE device, HANDLE stopEvent, DWORD& error) {
             const DWORD woken = ::WaitForMultipleObjects(2, both, FALSE, INFINITE);
             DWORD unused = 0;
             if (woken != WAIT_OBJECT_0 + 1) {
-                // Stopped: the wait is cancelled and its end awaited, since it writes into
-                // `events` and `overlapped` on this stack.
+                // Stopped: the wait is ended and its end awaited, since it writes into
+                // `events` and `overlapped` on this stack. A cleared event mask completes a
+                // pending WaitCommEvent (Wine does not complete it on cancellation alone).
+                ::SetCommMask(device, 0);
                 ::CancelIoEx(device, &overlapped);
                 ::GetOverlappedResult(device, &overlapped, &unused, TRUE);
                 result = Wait::Stopped;

@@ -1,83 +1,21 @@
 // The listener on a loopback port with a recorder for its commands, and clients on plain
 // sockets, which can do what a QTcpSocket cannot: shut down their sending side and go on
 // reading. A client that half-closes gets every answer; silent clients give up their slots.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QtTest>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "remote/PlainClient.h"
 #include "remote/RemoteServer.h"
 
 using remote::RemoteServer;
 using std::chrono::seconds;
 
 namespace {
-
-// A client on a plain, non-blocking socket.
-class PlainClient {
-public:
-    explicit PlainClient(quint16 port) : descriptor_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address),
-                               sizeof address) == 0;
-        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
-    }
-    ~PlainClient() { ::close(descriptor_); }
-    PlainClient(const PlainClient&) = delete;
-    PlainClient& operator=(const PlainClient&) = delete;
-
-    bool Connected() const { return connected_; }
-    bool Send(const std::string& bytes) {
-        return ::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-    void ShutDownSending() { ::shutdown(descriptor_, SHUT_WR); }
-
-    // What came until the listener closed the connection; nullopt when it did not close it
-    // within five seconds (the event loop runs meanwhile).
-    std::optional<std::string> ReadToEnd() {
-        std::string received;
-        const bool ended = QTest::qWaitFor([&] { return ReadSome(received); }, 5000);
-        if (!ended) return std::nullopt;
-        return received;
-    }
-    // What came within `ms`, the connection still open; nullopt when it was closed.
-    std::optional<std::string> ReadFor(int ms) {
-        std::string received;
-        QTest::qWait(ms);
-        if (ReadSome(received)) return std::nullopt;
-        return received;
-    }
-
-private:
-    // Appends what is there; true once the listener has closed the connection.
-    bool ReadSome(std::string& received) {
-        char bytes[4096];
-        for (;;) {
-            const ssize_t count = ::recv(descriptor_, bytes, sizeof bytes, 0);
-            if (count > 0) {
-                received.append(bytes, static_cast<std::size_t>(count));
-                continue;
-            }
-            return count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        }
-    }
-
-    int descriptor_;
-    bool connected_ = false;
-};
 
 // The listener on a free loopback port; each command's last argument is recorded, and the
 // command answered as done.
