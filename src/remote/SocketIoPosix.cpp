@@ -1,10 +1,10 @@
-#include "remote/SocketIo.h"
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "remote/SocketIo.h"
 
 namespace remote::socket_io {
 

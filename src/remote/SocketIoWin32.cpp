@@ -1,9 +1,9 @@
-#include "remote/SocketIo.h"
-
 #include <winsock2.h>
 
 #include <algorithm>
 #include <climits>
+
+#include "remote/SocketIo.h"
 
 namespace remote::socket_io {
 
