@@ -130,10 +130,10 @@ private slots:
         QVERIFY(QApplication::activePopupWidget());  // still open
         qInfo("menu open: f answered in %lld ms, F on the line in %lld ms",
               static_cast<long long>(answeredMs),
-              static_cast<long long>(MsBetween(setAt, *sentAt)));
+              static_cast<long long>(MsBetween(setAt, sentAt.value())));
         // Generous bounds: the point is that neither waited for the menu to close.
         QVERIFY(answeredMs < 1000);
-        QVERIFY(MsBetween(setAt, *sentAt) < 1000);
+        QVERIFY(MsBetween(setAt, sentAt.value()) < 1000);
 
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -153,7 +153,7 @@ private slots:
             StartX("xdotool", ClickArguments(on->mapToGlobal(on->rect().center()), {"1"}));
         const std::string agcOn = receiver::AgcCommand(true);
         QTRY_VERIFY_WITH_TIMEOUT(panel.SentAt(agcOn, clicked), 20000);
-        const std::int64_t latency = MsBetween(clicked, *panel.SentAt(agcOn, clicked));
+        const std::int64_t latency = MsBetween(clicked, panel.SentAt(agcOn, clicked).value());
         qInfo(
             "a click under 8 flooding clients reached the line in %lld ms (xdotool's start "
             "included)",

@@ -266,7 +266,7 @@ private slots:
         // may reset the connection, so what came back is not compared).
         Client flood(panel.Port());
         QVERIFY(flood.Connected());
-        flood.Socket().write(QByteArray(256 * 1024, 'x'));
+        flood.Socket().write(QByteArray(qsizetype{256} * 1024, 'x'));
         QVERIFY(flood.WaitClosed());
         QVERIFY(panel.Wire().empty());
         QVERIFY(panel.boxes.empty());
