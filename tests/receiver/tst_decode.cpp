@@ -24,7 +24,8 @@ void DecodeTest::decode_data() {
     QTest::addColumn<CommandKind>("kind");
     QTest::addColumn<QByteArray>("meaning");
 
-    const auto row = [](const char* name, QByteArray wire, CommandKind kind, const char* meaning) {
+    const auto row = [](const char* name, const QByteArray& wire, CommandKind kind,
+                        const char* meaning) {
         QTest::newRow(name) << wire << kind << QByteArray(meaning);
     };
     using K = CommandKind;
