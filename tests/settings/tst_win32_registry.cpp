@@ -1,4 +1,6 @@
-// TRegistry on the real registry (Windows; under Wine a throwaway prefix's registry).
+// TRegistry on the real registry (Windows; under Wine a throwaway prefix's registry, inside
+// tests/windows/wine-session, which sets HKEY_LOCAL_MACHINE\Software\Wine\Ports for COM1..COM14
+// before any program starts).
 // Registry.h comes before windows.h, whose macro HKEY_CURRENT_USER would replace the name of
 // TRootKey's value.
 #include "settings/Registry.h"

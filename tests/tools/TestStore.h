@@ -4,6 +4,8 @@
 // settings file under the test's XDG_CONFIG_HOME with port entries beside it (TestStoreFile.cpp,
 // Linux), or the registry key of a throwaway Wine prefix with the COM ports (TestStoreRegistry.cpp,
 // Windows).
+// Under Wine the COM ports are those tests/windows/wine-session sets in
+// HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.
 
 #include <QString>
 #include <string>
