@@ -186,7 +186,7 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
     QFETCH(Trouble, trouble);
     Pty pty;
     QVERIFY(pty.ok());
-    const std::string device = pty.slavePath();
+    const std::string& device = pty.slavePath();
     std::string path = device;
     std::string expected;
     std::unique_ptr<WithoutCapabilities> ordinaryUser;

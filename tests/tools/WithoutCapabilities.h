@@ -16,7 +16,7 @@ namespace testing {
 // ordinary user.
 class WithoutCapabilities {
 public:
-    explicit WithoutCapabilities(std::vector<int> capabilities) {
+    explicit WithoutCapabilities(const std::vector<int>& capabilities) {
         if (::geteuid() != 0) return;
         if (::syscall(SYS_capget, &header_, saved_) != 0) {
             ok_ = false;
