@@ -83,7 +83,7 @@ static const char* played_lines(int fd) {
 
 static int wait_for_change(const char* path, int watched) {
     const int before = lines_from_file(path);
-    const struct timespec interval = {0, 2 * 1000 * 1000};
+    const struct timespec interval = {0, 2L * 1000 * 1000};
     int result = 0;
     __atomic_add_fetch(&quarnel_modem_shim_waiters, 1, __ATOMIC_SEQ_CST);
     for (;;) {
