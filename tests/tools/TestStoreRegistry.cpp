@@ -1,3 +1,5 @@
+// Runs under Wine only inside tests/windows/wine-session, which sets COM1..COM14 in
+// HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.
 #include <windows.h>
 
 #include <QtGlobal>
