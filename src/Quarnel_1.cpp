@@ -33,7 +33,7 @@ void TQuarnel::FormCreate(QObject*) {
                 ApdComPort1->SetComNumber(
                     static_cast<std::uint16_t>(core::StrToInt(ports[stored].toStdString())));
         });
-    } catch (const core::Exception&) {
+    } catch (const core::Exception&) {  // NOLINT(bugprone-empty-catch): told by FormShow
         // A value that cannot be read here is reported by FormShow, which reads it again.
     }
     // The trigger is added even when the port cannot be opened yet; it watches from the first

@@ -26,7 +26,7 @@ public:
     // completes. The first window created becomes the main window. An exception of the window's
     // constructor itself leaves CreateForm.
     template <class T>
-    void CreateForm(T*& reference, std::type_identity_t<std::function<T*()>> make = {}) {
+    void CreateForm(T*& reference, const std::type_identity_t<std::function<T*()>>& make = {}) {
         static_assert(std::is_base_of_v<TForm, T>, "CreateForm creates forms");
         T* form = make ? make() : new T();
         reference = form;

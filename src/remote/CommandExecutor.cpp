@@ -52,10 +52,10 @@ Reply CommandExecutor::Execute(const Request& request) {
         return Error(kLinkFailed);
     } catch (const std::exception& fault) {
         std::cerr << "quarnel: remote command \"" << RequestText(request)
-                  << "\" failed: " << fault.what() << std::endl;
+                  << "\" failed: " << fault.what() << '\n';
     } catch (...) {
         std::cerr << "quarnel: remote command \"" << RequestText(request)
-                  << "\" failed: unknown exception" << std::endl;
+                  << "\" failed: unknown exception\n";
     }
     return Error(kInternalError);
 }

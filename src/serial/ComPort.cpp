@@ -178,7 +178,7 @@ void ComPort::decideDevice() {
     chosenPath_.reset();
     try {
         chosenPath_ = resolver_(comNumber_);
-    } catch (const core::Exception&) {
+    } catch (const core::Exception&) {  // NOLINT(bugprone-empty-catch): told at the next open
         // Left undecided: the next open asks again and tells the reason if it still holds.
     }
 }

@@ -41,7 +41,7 @@ constexpr int kLockWaitMs = 4000;
 // the name holds anything else, a FIFO, a device node, a folder, or a link to one or to nothing:
 // such a file is never opened (an open could block, or read a device) nor replaced by a write.
 std::optional<QString> StoreFile() {
-    const QString file = SettingsFilePath();
+    QString file = SettingsFilePath();
     const QByteArray name = QFile::encodeName(file);
     struct stat info {};
     if (::stat(name.constData(), &info) == 0) {
@@ -333,10 +333,12 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
         store->setValue(key, previous);
     else
         store->remove(key);
-    if (LockClear(*store))
+    if (LockClear(*store)) {
         Commit(*store);
-    else
-        (void)store.release();  // its destructor would sync, waiting on the lock without limit
+    } else {
+        // Its destructor would sync, waiting on the lock without limit.
+        (void)store.release();  // NOLINT(bugprone-unused-return-value): left unfreed on purpose
+    }
     FailWrite(name);
 }
 

@@ -153,7 +153,7 @@ void CommandsTest::radioGroupRows() {
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(FilterCaption(i).value(), std::string_view(captions[i]));
         QCOMPARE(FilterText(i).value(), std::string_view(texts[i]));
-        QCOMPARE(FilterCode(*FilterText(i)), "0" + std::to_string(i));
+        QCOMPARE(FilterCode(FilterText(i).value()), "0" + std::to_string(i));
     }
     QVERIFY(!FilterText(-1));
     QVERIFY(!FilterText(5));
@@ -161,8 +161,8 @@ void CommandsTest::radioGroupRows() {
     QVERIFY(!FilterText(INT_MAX));
 
     // Choosing "NFM" sends mode code 05; choosing "230 KHz" sends filter code 04.
-    QCOMPARE(ModeCode(*ModeText(4)), std::string("05"));
-    QCOMPARE(FilterCode(*FilterText(4)), std::string("04"));
+    QCOMPARE(ModeCode(ModeText(4).value()), std::string("05"));
+    QCOMPARE(FilterCode(FilterText(4).value()), std::string("04"));
 }
 
 void CommandsTest::indexForCode() {

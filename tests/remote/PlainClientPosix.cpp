@@ -10,6 +10,7 @@ PlainClient::PlainClient(quint16 port) : descriptor_(::socket(AF_INET, SOCK_STRE
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (static_cast<int>(descriptor_) < 0) return;  // not connected: the test says so
     connected_ = ::connect(static_cast<int>(descriptor_),
                            reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     remote::socket_io::SetNonBlocking(descriptor_);

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(answers);
         std::string expected;
         for (int i = 0; i < lines; ++i) expected += "RPRT 0\n";
-        QCOMPARE(*answers, expected);
+        QCOMPARE(answers.value(), expected);
         QCOMPARE(listening.ran.size(), std::size_t(lines));
         QCOMPARE(listening.ran.back(), std::to_string(7000000 + lines - 1));
         QTRY_COMPARE(listening.server.ClientCount(), 0);
@@ -87,6 +87,7 @@ private slots:
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         listening.server.SetClock([&] { return now; });
         std::vector<std::unique_ptr<PlainClient>> clients;
+        clients.reserve(RemoteServer::kMaxClients);
         for (int i = 0; i < RemoteServer::kMaxClients; ++i) clients.push_back(listening.Connect());
         QTRY_COMPARE(listening.server.ClientCount(), RemoteServer::kMaxClients);
 

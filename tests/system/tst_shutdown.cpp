@@ -165,6 +165,7 @@ public:
             const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
             if (QFileInfo::exists(QString::fromStdString(path))) continue;  // a real display
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) break;  // no display: the test says it could not start
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::memcpy(address.sun_path + 1, path.data(), path.size());
