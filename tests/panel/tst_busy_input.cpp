@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <thread>

@@ -1,7 +1,7 @@
 // Click tuning through the whole panel: line changes on the in-memory device's CTS, DSR, DCD and
 // ring indicator, the handler's pause, steps and frequency commands, the re-arming on every path,
 // a trigger carried to another port, and reports that arrive while a box is open.
-#include <QtTest>
+#include <QTest>
 
 #include "PanelFixture.h"
 #include "tools/LineLevels.h"

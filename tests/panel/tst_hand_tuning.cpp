@@ -1,7 +1,9 @@
 // Tuning by hand on the real entry box: the mouse wheel over it, the arrow and page keys while
 // it has the focus. Each step is the step buttons' own, with its frequency command.
+#include <QApplication>
+#include <QTest>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QWidget>
 
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"

@@ -1,11 +1,14 @@
 // Input that comes while the panel pauses after a command, on the real widgets with real 100 ms
 // pauses: a thread plays the user, posting input with its own timestamps as the window system
 // would queue it while the GUI thread sleeps.
+#include <QCoreApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <thread>

@@ -2,7 +2,8 @@
 // receiver's port: real bytes, the real 100 ms pauses, and the port the user chose.
 #include <sys/resource.h>
 
-#include <QtTest>
+#include <QFile>
+#include <QTest>
 #include <chrono>
 #include <thread>
 

@@ -1,11 +1,13 @@
 // Settings that survive a restart, in a real settings file: the first run, a restart, stored
 // values that cannot be trusted, the setup window's Save and Cancel and the window positions.
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"

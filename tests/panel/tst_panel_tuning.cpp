@@ -2,8 +2,10 @@
 // entry box's key filter, mode, filter, AGC, NB, ATT, volume, IF shift, Initialize and Off.
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"

@@ -1,10 +1,17 @@
 // The main window as the user meets it: its layout, menu and About box, the frequency command
 // sent by Set, the refusals that send nothing, Initialize's sequence and a vanished device.
+#include <QAction>
+#include <QFile>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"

@@ -8,7 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 #include <chrono>
 #include <thread>
 

@@ -3,12 +3,15 @@
 // the window shows; the protocol itself is tested without the panel in tests/remote. Also several
 // clients, refused lines, the menu item, a port in use, a failing link and a modal box that holds
 // the commands back.
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QHostAddress>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "PanelFixture.h"

@@ -1,11 +1,13 @@
 // Window positions under a real window manager (openbox on a virtual display): the stored
 // position is the frame's, it comes back unchanged run after run, a move by the manager is what
 // the close writes, and a position off every screen is brought back onto one.
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <climits>
 

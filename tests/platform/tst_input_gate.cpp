@@ -3,9 +3,11 @@
 // longer shown. The batch is handed to the window as the window system's own input (the call
 // QTest's window-level clicks make), one event after another without a turn between.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QWindow>
 
 #include "platform/InputGate.h"
 

@@ -1,6 +1,6 @@
 // Where a window comes up: left alone while its title bar shows on a screen, else moved just
 // enough to stand whole on the nearest screen, also from positions at the integer limits.
-#include <QtTest>
+#include <QTest>
 #include <climits>
 
 #include "platform/Placement.h"

@@ -2,14 +2,16 @@
 // the windows rely on of the radio group, edit key filter, track bar and list box.
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <stdexcept>
 
 #include "core/Exception.h"

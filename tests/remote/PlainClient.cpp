@@ -1,6 +1,6 @@
 #include "remote/PlainClient.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include "remote/SocketIo.h"
 

@@ -2,7 +2,7 @@
 // sockets, which can do what a QTcpSocket cannot: shut down their sending side and go on
 // reading. A client that half-closes gets every answer; silent clients give up their slots.
 
-#include <QtTest>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <optional>

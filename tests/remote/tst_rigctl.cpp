@@ -1,7 +1,7 @@
 // The remote-control protocol without a window or a socket: lines through the framer, and
 // commands through the executor against a recording fake of the receiver: line in, answer out,
 // calls made.
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <iostream>
 #include <sstream>

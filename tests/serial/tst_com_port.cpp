@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <map>
 #include <memory>
 #include <string>

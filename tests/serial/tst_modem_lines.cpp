@@ -3,7 +3,7 @@
 // reads the lines from the test: every report must come from the watcher.
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <array>
 
 #include "settings/StorePaths.h"

@@ -8,7 +8,7 @@
 // The registry API.
 #include <windows.h>
 
-#include <QtTest>
+#include <QTest>
 #include <string>
 #include <vector>
 

@@ -19,7 +19,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTemporaryFile>
+#include <QTest>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>

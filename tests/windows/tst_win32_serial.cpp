@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 #include <cstdint>
 #include <memory>
 #include <string>
