@@ -18,6 +18,11 @@ function(quarnel_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT "QUARNEL_THROWAWAY_REGISTRY=1" TIMEOUT 300)
+        # The suites on the real registry share the prefix's one settings key, which each
+        # empties: one at a time.
+        if("quarnel_test_store" IN_LIST ARG_LIBS)
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_settings_key)
+        endif()
         return()
     endif()
     set(environment "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")

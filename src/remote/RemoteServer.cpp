@@ -1,13 +1,12 @@
 #include "remote/RemoteServer.h"
 
-#include <unistd.h>
-
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
 
 #include "remote/Connection.h"
+#include "remote/SocketIo.h"
 
 namespace remote {
 
@@ -76,7 +75,7 @@ quint16 RemoteServer::Port() const {
 
 void RemoteServer::Accept(qintptr descriptor) {
     if (connections_.size() >= kMaxClients && !FreeSlot()) {
-        ::close(static_cast<int>(descriptor));
+        socket_io::Close(descriptor);
         return;
     }
     auto* connection = new Connection(descriptor, clock_, this);

@@ -328,6 +328,12 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kRemotePort), QString("0"));
         Client client(Quarnel->RemoteControl->Server().Port());
         QVERIFY(client.Connected());
+#ifdef Q_OS_WIN
+        // Under Wine a connection reset in the listener's backlog never reports its end to a
+        // client that asks for FD_CLOSE after the reset (as Qt's event loop does); a connection
+        // the listener has taken in ends in order. The client is taken in first there.
+        QTRY_COMPARE(Quarnel->RemoteControl->Server().ClientCount(), 1);
+#endif
 
         Quarnel->RemoteControl1->Click();
         QVERIFY(!Quarnel->RemoteControl1->Checked());
