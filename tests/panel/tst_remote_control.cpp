@@ -331,7 +331,9 @@ private slots:
 #ifdef Q_OS_WIN
         // Under Wine a connection reset in the listener's backlog never reports its end to a
         // client that asks for FD_CLOSE after the reset (as Qt's event loop does); a connection
-        // the listener has taken in ends in order. The client is taken in first there.
+        // the listener has taken in ends in order. The client is taken in first there. (Under
+        // Wine this suite runs only inside tests/windows/wine-session, which sets COM1..COM14 in
+        // HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.)
         QTRY_COMPARE(Quarnel->RemoteControl->Server().ClientCount(), 1);
 #endif
 

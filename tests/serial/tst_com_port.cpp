@@ -575,7 +575,7 @@ void ComPortTest::deviceIsDecidedWhenThePortIsChosen() {
     ComPort port(std::move(owned), [&](std::uint16_t n) { return names.at(n); });
 
     port.PutBlock("A", 1);  // the first open chooses port 1
-    names[1] = "/dev/ttyS0";
+    names[1] = "builtin1";  // what the resolver gives once the entry is gone
     port.SetOpen(false);
     port.PutBlock("B", 1);
     device->loseDevice(true);
@@ -592,8 +592,8 @@ void ComPortTest::deviceIsDecidedWhenThePortIsChosen() {
     names[2] = "unused2";
     port.PutBlock("E", 1);
     port.SetComNumber(1);  // another number: decided now
-    QCOMPARE(device->openAttempts(), (Events{"later2", "/dev/ttyS0"}));
-    QCOMPARE(port.DevicePath(), std::string("/dev/ttyS0"));
+    QCOMPARE(device->openAttempts(), (Events{"later2", "builtin1"}));
+    QCOMPARE(port.DevicePath(), std::string("builtin1"));
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)
