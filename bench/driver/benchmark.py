@@ -1,6 +1,6 @@
 """Measures the panel against its floors and writes docs/BENCHMARKS.md (run by ./benchmark).
 
-  benchmark.py            the full run, about four minutes
+  benchmark.py            the full run, about five minutes
   benchmark.py --quick    fewer rounds and shorter waits, to try the driver itself
   benchmark.py --report   only writes the report again from the last run's raw output
 

@@ -10,20 +10,11 @@ measure.py's STEPS (see measure.py), whose record names the rows then read.
 Labels may name the run's parameters ($rounds, $clicks, ...; see report.py) and other figures'
 values by key ($latency: the formatted panel value of the figure with key "latency").
 
-For example, start-up and peak working set of the Windows build under Wine, beside a bare Qt
-window built the same way: a step in measure.py that writes the records "wine-startup" and
-"wine-startup-floor" (one line of name=value pairs a run, such as mapped_ms=... peak_kb=...),
-then two rows here:
-
-    Figure("wine_startup", "Windows under Wine: start to main window mapped (median of $rounds)",
-           Median("wine-startup", "mapped_ms"), "ms", Median("wine-startup-floor", "mapped_ms"),
-           goal=within(STARTUP_GOAL), miss="wine_startup"),
-    Figure("wine_memory", "Windows under Wine: peak working set (median of $rounds)",
-           Median("wine-startup", "peak_kb"), "MiB", Median("wine-startup-floor", "peak_kb"),
-           goal=within(STARTUP_GOAL), miss="wine_memory"),
-
-and, for the report's text, how the records were made in report.md.in and a paragraph for each
-miss key in misses.md.in (a missed goal without one gets a general note).
+For example, WINDOWS_FIGURES below: measure.py's step `windows` writes the records
+"wine-startup" and "wine-startup-floor" (one line of name=value pairs a launch), and each row
+reads one field of them. The report's text says how the records were made (report.md.in), and a
+goal that may be missed has a paragraph under its miss key in misses.md.in (a missed goal
+without one gets a general note).
 """
 from dataclasses import dataclass
 from typing import Callable, Optional
@@ -239,6 +230,15 @@ REMOTE_FIGURES = [
     Figure("idle_listener", "Idle, listener on, no client: the real program",
            Median("remote-idle", "idle_core_pct"), "%", Median("remote-idle-floor", "idle_core_pct"),
            ratio=False, goal=ZERO, miss="remote_idle"),
+]
+
+# ---- The Windows section ----------------------------------------------------------------------
+
+WINDOWS_FIGURES = [
+    Figure("wine_startup", "`quarnel.exe` under Wine: launch to main window mapped (median of $rounds)",
+           Median("wine-startup", "mapped_ms"), "ms", Median("wine-startup-floor", "mapped_ms")),
+    Figure("wine_memory", "`quarnel.exe` under Wine: peak working set (median of $rounds)",
+           Median("wine-startup", "peak_kb"), "MiB", Median("wine-startup-floor", "peak_kb")),
 ]
 
 # ---- The start-up tables ---------------------------------------------------------------------

@@ -3,8 +3,8 @@
 Each step of STEPS runs one measurement and writes its records (files of the results folder,
 named without ".txt"), which figures.py's rows read. A new measurement is a function here that
 takes the Runner and is added to STEPS; a program that does not show a window on the X display
-(a Windows build under Wine, say) runs through Runner.run_output, one that does through
-Runner.run_probe, like the steps below.
+(or, as bench/windows/measure, watches its own) runs through Runner.run_output, one that does
+through Runner.run_probe, like the steps below.
 """
 import os
 import socket
@@ -81,6 +81,9 @@ class Programs:
     def component_command(self, r):
         return [str(self.build / "bench/click_tuning_bench"), str(r.component_changes),
                 str(r.idle)]
+
+    def windows_command(self, r):
+        return ["bench/windows/measure", str(r.rounds)]
 
     def remote_command(self, r):
         return [str(self.build / "bench/remote_bench"), str(r.remote_rounds), str(r.remote_gets),
@@ -265,5 +268,17 @@ def remote(run):
             f"the panel did not listen on port {panel.port} with the listener switched on")
 
 
+def windows(run):
+    print(f"== Windows under Wine: {run.r.rounds} rounds of quarnel.exe and a bare Qt window",
+          flush=True)
+    run.run_output(run.programs.windows_command(run.r), "wine", "bench/windows/measure")
+    # One record a program, from the lines "<program> name=value ...".
+    lines = run.record("wine").read_text().splitlines()
+    for program, record in (("quarnel", "wine-startup"), ("floor", "wine-startup-floor")):
+        run.record(record).write_text(
+            "".join(line.split(" ", 1)[1] + "\n" for line in lines
+                    if line.startswith(program + " ")))
+
+
 # Every measurement, in the order they run.
-STEPS = [startup, phases_and_parts, idle, wire, component, remote]
+STEPS = [startup, phases_and_parts, idle, wire, component, remote, windows]

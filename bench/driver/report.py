@@ -5,7 +5,8 @@ import subprocess
 from pathlib import Path
 from string import Template
 
-from figures import FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS, Span, ratio_of
+from figures import (FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS, WINDOWS_FIGURES,
+                     ratio_of)
 from records import MissingFigure
 
 HERE = Path(__file__).resolve().parent
@@ -136,6 +137,7 @@ def write(results, programs, rounds, run_info, doc):
         "wire_command": wire_command,
         "component_command": " ".join(programs.component_command(rounds)),
         "remote_command": " ".join(programs.remote_command(rounds)),
+        "windows_command": " ".join(programs.windows_command(rounds)),
         "startup_goal": STARTUP_GOAL,
         "poll_count": f"{results.value('remote', 'poll_count'):.0f}",
         "quick_note": ("A quick run: too few rounds to compare with other runs."
@@ -143,7 +145,8 @@ def write(results, programs, rounds, run_info, doc):
     }
     summary = [Shown(figure, results) for figure in FIGURES]
     remote = [Shown(figure, results) for figure in REMOTE_FIGURES]
-    for shown in summary + remote:
+    windows = [Shown(figure, results) for figure in WINDOWS_FIGURES]
+    for shown in summary + remote + windows:
         values[shown.figure.key] = shown.panel_text
         values[f"{shown.figure.key}_ratio"] = shown.ratio_text
     values.update(start_up_tables(results))
@@ -166,6 +169,7 @@ def write(results, programs, rounds, run_info, doc):
     header = "| Figure | Panel | Floor | Ratio | Goal | Met |"
     values["summary_table"] = table(header, [shown.row(values) for shown in summary])
     values["remote_table"] = table(header, [shown.row(values) for shown in remote])
+    values["windows_table"] = table(header, [shown.row(values) for shown in windows])
     doc.write_text(Template((HERE / "report.md.in").read_text()).substitute(values))
 
 
@@ -232,4 +236,6 @@ def outputs(results):
         "wire_output": results.text("wire"),
         "component_output": results.text("click-component"),
         "remote_output": results.text("remote"),
+        "windows_runs": "\n".join([runs("quarnel.exe  ", "wine-startup"),
+                                   runs("bare window  ", "wine-startup-floor")]),
     }
