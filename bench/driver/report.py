@@ -207,7 +207,7 @@ def start_up_tables(results):
     parts = table(
         "| Floor with | Start to mapped | Ratio | Processor time | Beside the floor | Peak memory beside the floor |",
         [part("floor", "nothing (`quarnel_floor`)"),
-         part("none", "Qt SerialPort and Qt Network loaded only"),
+         part("none", "Qt SerialPort loaded only"),
          *(part(name, label) for name, label in PARTS),
          part("all", "all of these")])
     return {"first_run_table": first_run, "phases_table": phases, "parts_table": parts}

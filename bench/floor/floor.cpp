@@ -1,10 +1,10 @@
 // The floor the panel's start-up, memory and idle load are measured against: the least a Qt
 // Widgets program with the main window's controls costs (FloorWindow.h).
 //
-// Built a second time as quarnel_floor_parts, which makes a serial port and a TCP listener as the
-// panel does at every start (so Qt SerialPort and Qt Network are loaded as for the panel), and
-// adds what else the panel does on top of the floor, each part on request, to tell what each one
-// costs:
+// Built a second time as quarnel_floor_parts, which makes a serial port as the panel does at
+// every start (so Qt SerialPort is loaded as for the panel; Qt Network comes only with the
+// remote-control listener, when it is switched on), and adds what else the panel does on top of
+// the floor, each part on request, to tell what each one costs:
 //   quarnel_floor_parts [icon] [font] [serial] [settings] [setup]
 //     icon      the panel's window icon (its PNGs)
 //     font      the panel's font on the controls (Liberation Sans, bold, 11 pixels)
@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QSerialPort>
 #include <QSettings>
-#include <QTcpServer>
 
 #include "ProgramIcon.h"
 #endif
@@ -67,7 +66,6 @@ int main(int argc, char* argv[]) {
         floor_window::Place(new QPushButton("Cancel", client), {128, 144, 57, 25});
         floor_window::AddRadioGroup(client, {128, 24, 89, 57}, "Click Tuning", {"Off", "On"}, 1);
     }
-    const QTcpServer listener;  // the remote-control listener, made at start and not listening
     QSerialPort port;
     if (parts.contains("serial")) {
         const QString entry =
