@@ -10,7 +10,8 @@
 //     font      the panel's font on the controls (Liberation Sans, bold, 11 pixels)
 //     serial    port 1 opened as the panel opens it ($XDG_CONFIG_HOME/.../ports/com1)
 //     settings  five reads of the settings file, one per settings block of the start-up
-//     setup     a second, hidden window with the setup window's lists, buttons and labels
+//     setup     a second, hidden window with the setup window's lists (the panel's list boxes,
+//               whose views wait for the window to open), buttons and labels
 #include <QApplication>
 
 #include "FloorWindow.h"
@@ -18,11 +19,11 @@
 #ifdef QUARNEL_FLOOR_PARTS
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QSerialPort>
 #include <QSettings>
 
 #include "ProgramIcon.h"
+#include "platform/Controls.h"
 #endif
 
 int main(int argc, char* argv[]) {
@@ -58,8 +59,7 @@ int main(int argc, char* argv[]) {
             {"1", "5", "10", "20", "50", "100"},
             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}};
         for (int row = 0; row < 3; ++row) {
-            auto* list = floor_window::Place(new QListWidget(client), {24, 40 + 56 * row, 49, 17});
-            list->addItems(lists[row]);
+            new platform::TListBox(client, {24, 40 + 56 * row, 49, 17}, lists[row]);
             floor_window::Place(new QLabel("Step:", client), {16, 16 + 56 * row, 76, 13});
         }
         floor_window::Place(new QPushButton("Save", client), {128, 104, 57, 25});

@@ -363,47 +363,95 @@ public:
     }
 };
 
+class ListView : public QListWidget {
+public:
+    explicit ListView(QWidget* parent) : QListWidget(parent) {
+        setItemDelegate(new RowDelegate(this));
+        setUniformItemSizes(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A 2-pixel sunken edge: a 17-pixel box shows exactly one 13-pixel row.
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    }
+
+protected:
+    // A click (Ctrl held or not) always selects; the selection is never toggled off by the user.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const QItemSelectionModel::SelectionFlags flags =
+            QListWidget::selectionCommand(index, event);
+        if (flags & QItemSelectionModel::Deselect) return QItemSelectionModel::ClearAndSelect;
+        return flags;
+    }
+};
+
+void SelectRow(QListWidget* view, int row) {
+    view->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    view->scrollToItem(view->item(row));
+}
+
 }  // namespace
 
-TListBox::TListBox(QWidget* parent, QRect rect, const QStringList& items) : QListWidget(parent) {
-    setItemDelegate(new RowDelegate(this));
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A 2-pixel sunken edge: a 17-pixel box shows exactly one 13-pixel row.
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-    addItems(items);
+TListBox::TListBox(QWidget* parent, QRect rect, const QStringList& items)
+    : QWidget(parent), items_(items) {
     setGeometry(rect);
 }
 
+QListWidget* TListBox::View() {
+    if (view_) return view_;
+    auto* view = new ListView(this);
+    view->addItems(items_);
+    view->setGeometry(rect());
+    if (cursor_ >= 0) {
+        SelectRow(view, cursor_);
+        if (!selected_) view->clearSelection();
+    }
+    // The view joins the focus chain at its end; Tab reaches it where the box stands. The box
+    // takes no focus itself and hands what it is given to the view.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(this, view);
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(view);
+    view_ = view;
+    if (isVisible()) view_->show();
+    return view_;
+}
+
+void TListBox::showEvent(QShowEvent* event) {
+    // Shown with its window, before the window is on the screen.
+    View();
+    QWidget::showEvent(event);
+}
+
+void TListBox::resizeEvent(QResizeEvent* event) {
+    if (view_) view_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
 int TListBox::ItemIndex() const {
-    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (!view_) return selected_ ? cursor_ : -1;
+    const QModelIndexList rows = view_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 void TListBox::SetItemIndex(int index) {
-    if (index >= 0 && index < count()) {
-        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        scrollToItem(item(index));
+    if (index >= 0 && index < Count()) {
+        cursor_ = index;
+        selected_ = true;
+        if (view_) SelectRow(view_, index);
     } else if (index == -1) {
-        clearSelection();
+        selected_ = false;
+        if (view_) view_->clearSelection();
     }
 }
 
-QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
-                                                               const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-    if (flags & QItemSelectionModel::Deselect) return QItemSelectionModel::ClearAndSelect;
-    return flags;
-}
-
 QString TListBox::Items(int index) const {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= Count())
         throw core::Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return item(index)->text();
+    return items_[index];
 }
 
 }  // namespace platform

@@ -149,7 +149,10 @@ private:
 };
 
 // A single-selection list with 13-pixel rows and a scroll bar; nothing selected at first.
-class TListBox : public QListWidget {
+// The items and the selection live here until the box is first shown; the list view that shows
+// them is made then. A window made hidden, as the setup window is at start, so costs no item view
+// (a large part of the toolkit to load and build) until it opens.
+class TListBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 13;
@@ -163,12 +166,21 @@ public:
     // The item's text; raises core::Exception("List index out of bounds (%d)") for a position
     // holding no item, -1 included.
     QString Items(int index) const;
-    int Count() const { return count(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The view showing the items: made by the box's first show, or by this call.
+    QListWidget* View();
 
 protected:
-    // A click (Ctrl held or not) always selects; the selection is never toggled off by the user.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QStringList items_;
+    // Until the view exists: the row the last selection put the cursor on, and whether it is
+    // still selected (-1 clears the selection and leaves the cursor where it was).
+    int cursor_ = -1;
+    bool selected_ = false;
+    QListWidget* view_ = nullptr;
 };
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "remote/CommandExecutor.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "core/Conversions.h"
 #include "remote/Vocabulary.h"
@@ -51,11 +51,11 @@ Reply CommandExecutor::Execute(const Request& request) {
     } catch (const serial::LinkError&) {
         return Error(kLinkFailed);
     } catch (const std::exception& fault) {
-        std::cerr << "quarnel: remote command \"" << RequestText(request)
-                  << "\" failed: " << fault.what() << '\n';
+        std::fprintf(stderr, "quarnel: remote command \"%s\" failed: %s\n",
+                     RequestText(request).c_str(), fault.what());
     } catch (...) {
-        std::cerr << "quarnel: remote command \"" << RequestText(request)
-                  << "\" failed: unknown exception\n";
+        std::fprintf(stderr, "quarnel: remote command \"%s\" failed: unknown exception\n",
+                     RequestText(request).c_str());
     }
     return Error(kInternalError);
 }

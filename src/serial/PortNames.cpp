@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "core/Exception.h"
 
@@ -13,15 +12,16 @@ namespace serial {
 
 namespace {
 
-std::filesystem::path ConfigFolder() {
+// A name below a folder, one separator between them.
+std::string Below(std::string folder, const std::string& name) {
+    if (!folder.ends_with('/')) folder += '/';
+    return folder + name;
+}
+
+std::string ConfigFolder() {
     // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
-        std::filesystem::path folder(xdg);
-        if (folder.is_absolute()) return folder;
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".config";
-    }
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return Below(home, ".config");
     return {};
 }
 
@@ -34,14 +34,14 @@ std::string DevicePathForPort(std::uint16_t n) {
 std::string DevicePathBesideBuiltIn(std::uint16_t n, const std::string& builtInPorts) {
     const std::string number = std::to_string(n);
     if (const auto config = ConfigFolder(); !config.empty()) {
-        const auto entry = config / "Kavro Programs" / "Quarnel" / "ports" / ("com" + number);
+        const std::string entry = Below(config, "Kavro Programs/Quarnel/ports/com" + number);
         struct stat info {};
-        if (::lstat(entry.c_str(), &info) == 0) return entry.string();
+        if (::lstat(entry.c_str(), &info) == 0) return entry;
         // Only an entry that is surely not there lets the built-in port stand in: one that cannot
         // be looked at (a folder the user may not search, a path too long) may well name another
         // device, and a command must never reach a device the user did not choose.
         if (errno != ENOENT && errno != ENOTDIR) {
-            throw core::Exception("Cannot tell whether the port entry " + entry.string() +
+            throw core::Exception("Cannot tell whether the port entry " + entry +
                                   " exists: " + std::strerror(errno));
         }
     }

@@ -1,10 +1,9 @@
 #include "serial/QtSerialDevice.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "serial/SystemSerialDevice.h"
 
@@ -43,13 +42,11 @@ OpenError ToOpenError(QSerialPort::SerialPortError error) {
 // name the link points to, or two opens of one device would not see each other's lock.
 std::string SystemName(const std::string& path) {
 #ifdef Q_OS_UNIX
-    std::error_code error;
-    const auto target = std::filesystem::canonical(path, error);
-    if (!error) return target.string();
+    const QFileInfo file(QString::fromStdString(path));
+    const QString target = file.canonicalFilePath();
+    if (!target.isEmpty()) return target.toStdString();
     // A dangling link: name the device it points to, for the message.
-    const std::filesystem::path link(path);
-    const auto pointsTo = std::filesystem::read_symlink(link, error);
-    if (!error) return (link.parent_path() / pointsTo).lexically_normal().string();
+    if (file.isSymLink()) return file.symLinkTarget().toStdString();
 #endif
     return path;
 }

@@ -1,11 +1,13 @@
 // The main window as the user meets it: its layout, menu and About box, the frequency command
 // sent by Set, the refusals that send nothing, Initialize's sequence and a vanished device.
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -140,6 +142,35 @@ private slots:
         QCOMPARE(visited.size(), std::size(order));
         for (std::size_t i = 0; i < std::size(order); ++i)
             QVERIFY2(visited[i] == order[i], QByteArray::number(int(i)).constData());
+    }
+
+    // The setup window's lists make their views only as it opens; Tab still walks its controls
+    // in the definition's order, each list where it stands.
+    void setupTabOrder() {
+        PanelFixture panel;
+        panel.Start();
+        Quarnel->Setup1->Click();
+        QVERIFY(QTest::qWaitForWindowExposed(Quarnel2));
+        TQuarnel2* s = Quarnel2;
+        const QWidget* const order[] = {s->Button1,          s->Button2,
+                                        s->ListBox1->View(), s->ListBox2->View(),
+                                        s->ListBox3->View(), s->RadioGroup1};
+        std::vector<const QWidget*> visited;
+        QWidget* w = s->Button1;
+        for (int guard = 0; guard < 200; ++guard, w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            for (const QWidget* control : order)
+                if ((w == control || control->isAncestorOf(w)) &&
+                    std::find(visited.begin(), visited.end(), control) == visited.end())
+                    visited.push_back(control);
+        }
+        QCOMPARE(visited.size(), std::size(order));
+        for (std::size_t i = 0; i < std::size(order); ++i)
+            QVERIFY2(visited[i] == order[i], QByteArray::number(int(i)).constData());
+        // Tab from Cancel reaches the first list's view.
+        s->Button2->setFocus();
+        QTest::keyClick(s->Button2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s->ListBox1->View());
     }
 
     void aboutBoxChangesNothing() {

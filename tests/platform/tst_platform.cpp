@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -365,15 +366,44 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(core::Exception, list->Items(5));
 
-        // One 13-pixel row shows in the 17-pixel box.
+        // Hidden, the box makes no list view: the selection waits for it.
+        QVERIFY(!list->findChild<QListWidget*>());
+        list->SetItemIndex(2);
+
+        // One 13-pixel row shows in the 17-pixel box, the selection made before on it.
         form->SetVisible(true);
         QVERIFY(QTest::qWaitForWindowExposed(form));
+        QListWidget* view = list->findChild<QListWidget*>();
+        QVERIFY(view && view == list->View() && view->isVisible());
+        QCOMPARE(view->geometry(), QRect(0, 0, 49, 17));
+        QCOMPARE(view->currentRow(), 2);
+        QCOMPARE(list->ItemIndex(), 2);
         list->SetItemIndex(4);
-        QCOMPARE(list->viewport()->height(), 13);
+        QCOMPARE(view->currentRow(), 4);
+        QCOMPARE(view->viewport()->height(), 13);
         // A Ctrl+click on the selected item keeps it selected.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
         QCOMPARE(list->ItemIndex(), 4);
-        QCOMPARE(list->visualItemRect(list->item(4)), QRect(0, 0, list->viewport()->width(), 13));
+        QCOMPARE(view->visualItemRect(view->item(4)), QRect(0, 0, view->viewport()->width(), 13));
+        // A click on another row selects it; the box reads it from the view.
+        view->scrollToItem(view->item(0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(list->ItemIndex(), 0);
+        list->SetItemIndex(-1);
+        QCOMPARE(list->ItemIndex(), -1);
+        QVERIFY(view->selectedItems().isEmpty());
+    }
+
+    // A selection cleared while the box was hidden shows as none, the cursor where it was.
+    void listBoxClearedBeforeShown() {
+        auto* list = new TListBox(form->Client(), {24, 40, 49, 17}, {"1", "5", "10"});
+        list->SetItemIndex(1);
+        list->SetItemIndex(-1);
+        form->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(list->ItemIndex(), -1);
+        QCOMPARE(list->View()->currentRow(), 1);
+        QVERIFY(list->View()->selectedItems().isEmpty());
     }
 
     // ---- forms and the application object -------------------------------------------------------

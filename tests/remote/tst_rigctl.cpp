@@ -1,10 +1,12 @@
 // The remote-control protocol without a window or a socket: lines through the framer, and
 // commands through the executor against a recording fake of the receiver: line in, answer out,
 // calls made.
+#include <unistd.h>
+
+#include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
-#include <iostream>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,16 +106,38 @@ std::string Answer(remote::CommandExecutor& executor, std::string_view line) {
     return remote::FormatReply(request, executor.Execute(request));
 }
 
-// Standard error caught while it lives.
+// Standard error caught while it lives: the descriptor itself, since the executor writes to it
+// through the C library.
 class CapturedErrors {
 public:
-    CapturedErrors() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(previous_); }
-    std::string Text() const { return text_.str(); }
+    CapturedErrors() {
+        if (!file_.open()) qFatal("CapturedErrors: no temporary file");
+        std::fflush(stderr);
+        saved_ = dup(fileno(stderr));
+        dup2(file_.handle(), fileno(stderr));
+    }
+    ~CapturedErrors() { Restore(); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+
+    // What was written, standard error given back first.
+    std::string Text() {
+        Restore();
+        file_.seek(0);
+        return file_.readAll().toStdString();
+    }
 
 private:
-    std::ostringstream text_;
-    std::streambuf* previous_;
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, fileno(stderr));
+        close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 // The framer's items for the input handed over in pieces of `piece` bytes (never more than it
