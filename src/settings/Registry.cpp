@@ -44,6 +44,8 @@ std::optional<QString> StoreFile() {
     QString file = SettingsFilePath();
     const QByteArray name = QFile::encodeName(file);
     struct stat info {};
+    // A regular file in its place is read by its own name: no link to resolve.
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)) return file;
     if (::stat(name.constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return std::nullopt;
         return QFileInfo(file).canonicalFilePath();
@@ -278,9 +280,11 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         // An INI file keeps no empty group: creating the key means creating the folder and the
         // file (empty when new). The group itself appears with its first value.
         const QString file = SettingsFilePath();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile created(file);
-        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) created.close();
+        if (!QFileInfo::exists(file)) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile created(file);
+            if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) created.close();
+        }
         if (!StoreFile() || !QFileInfo::exists(file)) return false;
     } else {
         // Without creation the key must exist, that is, hold a value or a key of its own.
