@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "PanelFixture.h"
 #include "tools/TestHelpers.h"
@@ -66,6 +68,21 @@ QStringList ItemsOf(TRadioGroup* group) {
     QStringList items;
     for (int i = 0; i < group->Count(); ++i) items << group->Button(i)->text();
     return items;
+}
+
+// The controls in the order Tab first stops at each (at the control or at a child of it, as a
+// group's radio button), following the focus chain from `start`.
+std::vector<const QWidget*> TabVisits(QWidget* start, const std::vector<const QWidget*>& controls) {
+    std::vector<const QWidget*> visited;
+    QWidget* w = start;
+    for (int guard = 0; guard < 200; ++guard, w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        for (const QWidget* control : controls)
+            if ((w == control || control->isAncestorOf(w)) &&
+                std::find(visited.begin(), visited.end(), control) == visited.end())
+                visited.push_back(control);
+    }
+    return visited;
 }
 
 void TypeEntry(TQuarnel* q, const QString& text) {
@@ -125,23 +142,12 @@ private slots:
         PanelFixture panel;
         panel.Create();
         TQuarnel* q = Quarnel;
-        const QWidget* const order[] = {
+        const std::vector<const QWidget*> order = {
             q->Edit1,       q->Button1,     q->Button2,     q->Button3,
             q->Button4,     q->RadioGroup1, q->RadioGroup2, q->RadioGroup3,
             q->RadioGroup4, q->RadioGroup5, q->TrackBar1,   q->Button6,
             q->Button7,     q->Button8,     q->Button9,     q->Button5};
-        // The focus chain from Edit1, each control (or its radio button) at its first visit.
-        std::vector<const QWidget*> visited;
-        QWidget* w = q->Edit1;
-        for (int guard = 0; guard < 200; ++guard, w = w->nextInFocusChain()) {
-            for (const QWidget* control : order)
-                if ((w == control || control->isAncestorOf(w)) &&
-                    std::find(visited.begin(), visited.end(), control) == visited.end())
-                    visited.push_back(control);
-        }
-        QCOMPARE(visited.size(), std::size(order));
-        for (std::size_t i = 0; i < std::size(order); ++i)
-            QVERIFY2(visited[i] == order[i], QByteArray::number(int(i)).constData());
+        QVERIFY(TabVisits(q->Edit1, order) == order);
     }
 
     // The setup window's lists make their views only as it opens; Tab still walks its controls
@@ -152,21 +158,10 @@ private slots:
         Quarnel->Setup1->Click();
         QVERIFY(QTest::qWaitForWindowExposed(Quarnel2));
         TQuarnel2* s = Quarnel2;
-        const QWidget* const order[] = {s->Button1,          s->Button2,
-                                        s->ListBox1->View(), s->ListBox2->View(),
-                                        s->ListBox3->View(), s->RadioGroup1};
-        std::vector<const QWidget*> visited;
-        QWidget* w = s->Button1;
-        for (int guard = 0; guard < 200; ++guard, w = w->nextInFocusChain()) {
-            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-            for (const QWidget* control : order)
-                if ((w == control || control->isAncestorOf(w)) &&
-                    std::find(visited.begin(), visited.end(), control) == visited.end())
-                    visited.push_back(control);
-        }
-        QCOMPARE(visited.size(), std::size(order));
-        for (std::size_t i = 0; i < std::size(order); ++i)
-            QVERIFY2(visited[i] == order[i], QByteArray::number(int(i)).constData());
+        const std::vector<const QWidget*> order = {s->Button1,          s->Button2,
+                                                   s->ListBox1->View(), s->ListBox2->View(),
+                                                   s->ListBox3->View(), s->RadioGroup1};
+        QVERIFY(TabVisits(s->Button1, order) == order);
         // Tab from Cancel reaches the first list's view.
         s->Button2->setFocus();
         QTest::keyClick(s->Button2, Qt::Key_Tab);
