@@ -409,8 +409,9 @@ QListWidget* TListBox::View() {
         SelectRow(view, cursor_);
         if (!selected_) view->clearSelection();
     }
-    // The view joins the focus chain at its end; Tab reaches it where the box stands. The box
-    // takes no focus itself and hands what it is given to the view.
+    // The view joins the focus chain at its end and is moved to follow the box, which stands
+    // where it was created in tab order. Qt moves only widgets that take focus, so the box takes
+    // it for the move; after it the box takes none and hands what it is given to the view.
     setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(this, view);
     setFocusPolicy(Qt::NoFocus);
