@@ -39,6 +39,10 @@ std::optional<LineFramer::Item> Connection::TakeItem() {
     return std::exchange(next_, std::nullopt);
 }
 
+const LineFramer::Item* Connection::PeekItem() {
+    return HasItem() ? &*next_ : nullptr;
+}
+
 bool Connection::Drained() {
     return ended_ && !HasItem();
 }
