@@ -40,7 +40,8 @@ std::optional<LineFramer::Item> Connection::TakeItem() {
 }
 
 const LineFramer::Item* Connection::PeekItem() {
-    return HasItem() ? &*next_ : nullptr;
+    if (!HasItem() || !next_) return nullptr;
+    return &*next_;
 }
 
 bool Connection::Drained() {
