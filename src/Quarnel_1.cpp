@@ -82,9 +82,8 @@ void TQuarnel::FormShow(QObject*) {
         ComPortNumber = selectStored(Quarnel2->ListBox3, settings::kComPort);
         restore_.Run(
             [this] { ApdComPort1->SetComNumber(static_cast<std::uint16_t>(ComPortNumber)); });
-        restore_.Run([&] {
-            ClickTune = settings::Read(registry, settings::kClickTune) != settings::kClickTuneOff;
-        });
+        // A value that cannot be read is shown and reads as missing: click tuning on.
+        ClickTune = restore_.Read(registry, settings::kClickTune) != settings::kClickTuneOff;
         // The setup window shows the choice in force, so a Save keeps it.
         Quarnel2->RadioGroup1->SetItemIndex(ClickTune ? 1 : 0);
     });
