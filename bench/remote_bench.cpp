@@ -29,7 +29,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -400,6 +402,12 @@ void BenchPolling(double seconds, quint16 port, Worker& worker, const PanelThrea
     Print("poll_cpu_per_poll_us", polls ? used * 1000 / polls : 0);
 }
 
+// A loopback port that is free now, for the listener to be given as a user would give it.
+quint16 FreeLoopbackPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
 void PrepareSettings(const QString& folder, const std::string& port1) {
     // Every port number names an entry of this folder, so none falls back to a system device.
     const QString ports = folder + "/Kavro Programs/Quarnel/ports";
@@ -412,7 +420,7 @@ void PrepareSettings(const QString& folder, const std::string& port1) {
     store.setValue("Startup/Mode", "1");  // USB, as the window starts: nothing sent at start-up
     store.setValue("Remote Control/Enabled", "true");
     store.setValue("Remote Control/Address", "127.0.0.1");
-    store.setValue("Remote Control/Port", "0");  // any free port
+    store.setValue("Remote Control/Port", QString::number(FreeLoopbackPort()));
     store.sync();
 }
 

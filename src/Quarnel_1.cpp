@@ -95,10 +95,8 @@ void TQuarnel::FormShow(QObject*) {
             static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, settings::kFreqStep));
         const int port = selectStored(Quarnel2->ListBox3, settings::kComPort);
         restore_.Run([&] { ApdComPort1->SetComNumber(static_cast<std::uint16_t>(port)); });
-        restore_.Run([&] {
-            state.ClickTune =
-                settings::Read(registry, settings::kClickTune) != settings::kClickTuneOff;
-        });
+        // A value that cannot be read is shown and reads as missing: click tuning on.
+        state.ClickTune = restore_.Read(registry, settings::kClickTune) != settings::kClickTuneOff;
         // The setup window shows the choice in force, so a Save keeps it.
         Quarnel2->RadioGroup1->SetItemIndex(state.ClickTune ? 1 : 0);
     });

@@ -2,6 +2,7 @@
 
 #include "ProgramIcon.h"
 #include "SettingsBlock.h"
+#include "StartupRestore.h"
 #include "core/Conversions.h"
 
 using namespace platform;
@@ -39,9 +40,11 @@ TQuarnel2::TQuarnel2() {
 }
 
 void TQuarnel2::FormCreate(QObject*) {
-    RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
-        SetTop(settings::Read(registry, settings::kForm2Top));
-        SetLeft(settings::Read(registry, settings::kForm2Left));
+    // A value that cannot be read is shown and takes its default; the other one still loads.
+    StartupRestore restore;
+    RunSettingsBlock(Registry, settings::kFormPositions, [&](settings::TRegistry& registry) {
+        SetTop(restore.Read(registry, settings::kForm2Top));
+        SetLeft(restore.Read(registry, settings::kForm2Left));
     });
 }
 

@@ -19,8 +19,14 @@ TRemoteListener::TRemoteListener(platform::TMenuItem* item, remote::Executor exe
 TRemoteListener::~TRemoteListener() = default;
 
 TRemoteListener::Address TRemoteListener::ReadAddress(settings::TRegistry& registry) {
-    return {QString::fromStdString(settings::Read(registry, settings::kRemoteAddress)),
-            settings::Read(registry, settings::kRemotePort)};
+    Address address{QString::fromStdString(settings::Read(registry, settings::kRemoteAddress)),
+                    settings::kRemotePort.fallback, std::nullopt};
+    try {
+        address.port = settings::Read(registry, settings::kRemotePort);
+    } catch (const core::Exception& error) {
+        address.portRefused = error.Message();
+    }
+    return address;
 }
 
 // Nothing once the program is ending; only reads inside a modal box's own event loop (the sets
@@ -36,6 +42,8 @@ remote::Turn TRemoteListener::CommandTurn() {
 }
 
 std::optional<QString> TRemoteListener::Listen(const Address& address) {
+    if (address.portRefused)
+        platform::Application().HandleException(core::Exception(*address.portRefused));
     if (!listener_) {
         auto loaded = LoadListenerPlugin();
         if (const QString* error = std::get_if<QString>(&loaded)) {

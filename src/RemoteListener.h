@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "remote/Listener.h"
 #include "settings/Registry.h"
@@ -39,11 +40,14 @@ private:
     struct Address {
         QString host;
         int port = 0;
+        // Why the stored port was not taken: the default port stands in for it.
+        std::optional<std::string> portRefused;
     };
     static Address ReadAddress(settings::TRegistry& registry);
     // Whether a client's line may run now.
     static remote::Turn CommandTurn();
-    // Loads the plugin when needed and listens; the error box's text when it cannot.
+    // Loads the plugin when needed and listens; the error box's text when it cannot. A stored
+    // port that was not taken is shown in a box of its own first, once the port is to be used.
     std::optional<QString> Listen(const Address& address);
 
     platform::TMenuItem* item_;

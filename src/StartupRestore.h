@@ -10,11 +10,11 @@
 #include "settings/Registry.h"
 #include "settings/StoredValues.h"
 
-// The restore steps of the start-up, FormCreate's and FormShow's. A failing step is shown and the
-// restore goes on, so that a missing port or one bad stored value costs no other setting. Each
-// failure is shown once for the whole start-up: the same port failing the same way, or the same
-// entry text refused, met again by a later step raises no second box. That is decided by what
-// failed, not by the words, which may differ for one cause.
+// The restore steps of the start-up: the windows' FormCreate and the main window's FormShow. A
+// failing step is shown and the restore goes on, so that a missing port or one bad stored value
+// costs no other setting. Each failure is shown once for the whole start-up: the same port
+// failing the same way, or the same entry text refused, met again by a later step raises no
+// second box. That is decided by what failed, not by the words, which may differ for one cause.
 class StartupRestore {
 public:
     // Runs one step; false when it failed (its error shown, or shown before for the same cause).

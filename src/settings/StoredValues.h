@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Conversions.h"
+#include "core/Exception.h"
 #include "settings/Registry.h"
 
 // Every value the panel keeps between runs: the key it lives in, its name and what a read gives
@@ -34,6 +35,16 @@ struct NumberValue {
     int fallback;  // what a missing text, or one that is not an integer, reads as
 };
 
+// A network port. Unlike the other numbers, a text that is no port reads as an error, not as the
+// fallback: port 0 would listen on whatever port is free, where no client looks.
+struct PortValue {
+    Key key;
+    const char* name;
+    int fallback;  // what a missing text reads as
+};
+inline constexpr int kLowestPort = 1;
+inline constexpr int kHighestPort = 65535;
+
 inline constexpr TextValue kFrequency{kStartup, "Frequency", "145.312"};
 inline constexpr NumberValue kMode{kStartup, "Mode", 0};
 inline constexpr NumberValue kFilter{kStartup, "Filter", 0};
@@ -56,7 +67,7 @@ inline constexpr TextValue kRemoteEnabled{kRemoteControl, "Enabled", "false"};
 inline constexpr const char* kRemoteEnabledOn = "true";
 inline constexpr const char* kRemoteEnabledOff = "false";
 inline constexpr TextValue kRemoteAddress{kRemoteControl, "Address", "127.0.0.1"};
-inline constexpr NumberValue kRemotePort{kRemoteControl, "Port", 4532};
+inline constexpr PortValue kRemotePort{kRemoteControl, "Port", 4532};
 
 // The names of every stored value, key by key, in the order the panel writes them.
 inline constexpr std::array<const char*, 10> kStartupNames{
@@ -76,12 +87,28 @@ inline int Read(TRegistry& registry, const NumberValue& value) {
     return core::StrToIntDef(registry.ReadString(value.name), value.fallback);
 }
 
+// The value as a port number, read as the panel reads every stored number; its fallback when
+// missing. Any other text that gives no port from kLowestPort to kHighestPort raises
+// core::Exception("Invalid port number for '<name>'").
+inline int Read(TRegistry& registry, const PortValue& value) {
+    const std::string text = registry.ReadString(value.name);
+    if (text.empty()) return value.fallback;
+    const int port = core::StrToIntDef(text, kLowestPort - 1);
+    if (port < kLowestPort || port > kHighestPort)
+        throw core::Exception(std::string("Invalid port number for '") + value.name + "'");
+    return port;
+}
+
 inline void Write(TRegistry& registry, const TextValue& value, const std::string& text) {
     registry.WriteString(value.name, text);
 }
 
 inline void Write(TRegistry& registry, const NumberValue& value, int number) {
     registry.WriteString(value.name, core::IntToStr(number));
+}
+
+inline void Write(TRegistry& registry, const PortValue& value, int port) {
+    registry.WriteString(value.name, core::IntToStr(port));
 }
 
 }  // namespace settings

@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
 #include "platform/InputGate.h"
 #include "receiver/Commands.h"
@@ -36,7 +37,7 @@ std::int64_t MsBetween(Clock::time_point from, Clock::time_point to) {
 struct BusyPanel : PanelFixture {
     BusyPanel() {
         Store(settings::kRemoteEnabled, "true");
-        Store(settings::kRemotePort, "0");
+        Store(settings::kRemotePort, QString::number(panel_testing::FreeLoopbackPort()));
         Start();
         ClearRecords();
         sent.clear();

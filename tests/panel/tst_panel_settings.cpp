@@ -150,7 +150,7 @@ private slots:
             << QByteArray("[Startup]\nFrequency=7.1\nMode=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x3)\n")
             << "7.1" << 0 << 2 << true << QStringList{"Invalid data type for 'Mode'"};
         QTest::newRow("a list") << QByteArray("[Startup]\nMode=1\nClick Tune=a, b\n") << "145.312"
-                                << 1 << 2 << false
+                                << 1 << 2 << true
                                 << QStringList{"Invalid data type for 'Click Tune'"};
         // Not a number: one box, and the values after it are still restored.
         QTest::newRow("frequency not a number")
@@ -238,9 +238,9 @@ private slots:
         QVERIFY(Quarnel->isVisible());
     }
 
-    // One value of FormCreate's that cannot be read (another tool's type, a decimal comma read as
-    // a list): its box, its default, and every value after it still loaded, so the close writes
-    // back what was stored.
+    // One stored value that cannot be read (another tool's type, a decimal comma read as a list):
+    // its box, its default, and every value after it still loaded, so the closes and Save write
+    // back what was stored. Click tuning's default is on.
     void unreadableValueTakesItsDefault_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("unreadable");
@@ -253,19 +253,26 @@ private slots:
         QTest::newRow("AGC, byte array") << "AGC" << QByteArray("@ByteArray(1)") << "0";
         QTest::newRow("NB, byte array") << "NB" << QByteArray("@ByteArray(1)") << "0";
         QTest::newRow("ATT, list") << "ATT" << QByteArray("1, 1") << "0";
+        QTest::newRow("Click Tune, byte array")
+            << "Click Tune" << QByteArray("@ByteArray(false)") << "true";
+        QTest::newRow("Click Tune, list") << "Click Tune" << QByteArray("false, false") << "true";
+        QTest::newRow("Click Tune, number variant") << "Click Tune" << variant << "true";
         QTest::newRow("Form1.Top, invalid") << "Form1.Top" << QByteArray("@Invalid()") << "50";
         QTest::newRow("Form1.Left, variant") << "Form1.Left" << variant << "50";
+        QTest::newRow("Form2.Top, byte array")
+            << "Form2.Top" << QByteArray("@ByteArray(1)") << "50";
+        QTest::newRow("Form2.Left, list") << "Form2.Left" << QByteArray("1, 1") << "50";
     }
     void unreadableValueTakesItsDefault() {
         QFETCH(QString, name);
         QFETCH(QByteArray, unreadable);
         QFETCH(QString, fallback);
-        // Every value differs from its default and from the window definition's.
-        const QList<std::pair<QString, QByteArray>> startup = {{"Frequency", "7.1"}, {"Mode", "3"},
-                                                               {"Filter", "2"},      {"AGC", "1"},
-                                                               {"NB", "1"},          {"ATT", "1"}};
-        const QList<std::pair<QString, QByteArray>> positions = {{"Form1.Top", "70"},
-                                                                 {"Form1.Left", "90"}};
+        // Every value differs from its default and from the window definitions'.
+        const QList<std::pair<QString, QByteArray>> startup = {
+            {"Frequency", "7.1"}, {"Mode", "3"}, {"Filter", "2"},        {"AGC", "1"},
+            {"NB", "1"},          {"ATT", "1"},  {"Click Tune", "false"}};
+        const QList<std::pair<QString, QByteArray>> positions = {
+            {"Form1.Top", "70"}, {"Form1.Left", "90"}, {"Form2.Top", "110"}, {"Form2.Left", "130"}};
         QByteArray file = "[Startup]\n";
         const auto line = [&](const std::pair<QString, QByteArray>& value) {
             file += value.first.toLatin1() + "=" +
@@ -277,8 +284,12 @@ private slots:
         PanelFixture panel;
         WriteSettingsFile(file);
         panel.Start();
-        QCOMPARE(BoxTexts(panel), QStringList{"Invalid data type for '" + name + "'"});
+        Quarnel->Setup1->Click();
+        Click(Quarnel2->Button1);  // Save
+        Quarnel->Setup1->Click();
+        Quarnel2->close();  // its close box stores its position
         panel.CloseMain();
+        QCOMPARE(BoxTexts(panel), QStringList{"Invalid data type for '" + name + "'"});
         QSettings stored(PanelFixture::SettingsFile(), QSettings::IniFormat);
         for (const auto& [group, values] : {std::pair{QString("Startup"), startup},
                                             std::pair{QString("Form Positions"), positions}})

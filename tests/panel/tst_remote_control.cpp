@@ -10,15 +10,19 @@
 #include <QHostAddress>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QVariant>
 #include <memory>
 
+#include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
 #include "receiver/Commands.h"
 #include "tools/TestHelpers.h"
 
+using panel_testing::FreeLoopbackPort;
 using panel_testing::PanelFixture;
 using panel_testing::State;
 
@@ -61,7 +65,7 @@ private:
 struct ListeningPanel : PanelFixture {
     ListeningPanel() {
         Store(settings::kRemoteEnabled, "true");
-        Store(settings::kRemotePort, "0");
+        Store(settings::kRemotePort, QString::number(FreeLoopbackPort()));
         Start();
         ClearRecords();
     }
@@ -72,6 +76,12 @@ struct ListeningPanel : PanelFixture {
         return bytes;
     }
 };
+
+QStringList BoxTexts(const PanelFixture& panel) {
+    QStringList texts;
+    for (const auto& box : panel.boxes) texts << box.text;
+    return texts;
+}
 
 std::string Frequency(const char* digits, const char* mode = "00", const char* filter = "00") {
     return std::string("K0") + digits + mode + filter + "00\r\n";
@@ -200,7 +210,7 @@ private slots:
     void frequencyBeforeAnySend() {
         PanelFixture panel;
         PanelFixture::Store(settings::kRemoteEnabled, "true");
-        PanelFixture::Store(settings::kRemotePort, "0");
+        PanelFixture::Store(settings::kRemotePort, QString::number(FreeLoopbackPort()));
         PanelFixture::Store(settings::kMode, "1");  // the window's own USB: the start sends nothing
         panel.Start();
         QVERIFY(panel.Writes().empty());
@@ -213,7 +223,7 @@ private slots:
     void noFrequencyAtStart() {
         PanelFixture panel;
         PanelFixture::Store(settings::kRemoteEnabled, "true");
-        PanelFixture::Store(settings::kRemotePort, "0");
+        PanelFixture::Store(settings::kRemotePort, QString::number(FreeLoopbackPort()));
         PanelFixture::Store(settings::kMode, "1");
         PanelFixture::Store(settings::kFrequency, "7,05");
         panel.Start();
@@ -416,7 +426,8 @@ private slots:
     // The menu item between Setup and About switches the listener and keeps its state.
     void menuItem() {
         PanelFixture panel;
-        PanelFixture::Store(settings::kRemotePort, "0");
+        const QString port = QString::number(FreeLoopbackPort());
+        PanelFixture::Store(settings::kRemotePort, port);
         panel.Start();
         QStringList captions;
         for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
@@ -430,7 +441,7 @@ private slots:
         QVERIFY(Quarnel->RemoteControl->Server().IsListening());
         QCOMPARE(PanelFixture::Stored(settings::kRemoteEnabled), QString("true"));
         QCOMPARE(PanelFixture::Stored(settings::kRemoteAddress), QString("127.0.0.1"));
-        QCOMPARE(PanelFixture::Stored(settings::kRemotePort), QString("0"));
+        QCOMPARE(PanelFixture::Stored(settings::kRemotePort), port);
         Client client(Quarnel->RemoteControl->Server().Port());
         QVERIFY(client.Connected());
 #ifdef Q_OS_WIN
@@ -457,13 +468,15 @@ private slots:
         QTest::addColumn<QString>("enabled");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("listening");
+        const quint16 free = FreeLoopbackPort();
+        // Off: the port, even one that is no port, is not used and so not told of.
         QTest::newRow("missing") << QString() << "0" << false;
         QTest::newRow("not exactly true") << "TRUE"
-                                          << "0" << false;
+                                          << "abc" << false;
         QTest::newRow("hexadecimal port") << "true"
-                                          << "$0" << true;
+                                          << "$" + QString::number(free, 16) << true;
         QTest::newRow("port with blanks") << "true"
-                                          << "  0" << true;
+                                          << "  " + QString::number(free) << true;
     }
     void storedValues() {
         QFETCH(QString, enabled);
@@ -476,6 +489,44 @@ private slots:
         QCOMPARE(Quarnel->RemoteControl->Server().IsListening(), listening);
         QCOMPARE(Quarnel->RemoteControl1->Checked(), listening);
         QVERIFY(panel.boxes.empty());
+    }
+
+    // A stored port that is no port from 1 to 65535 (0 would take any free one), or that cannot
+    // be read: one box naming it, then the default port, at the start and from the menu; the
+    // menu writes the default back. An address that is no IP address makes the listen fail with
+    // the port named, so no fixed port is bound.
+    void unusablePortTakesTheDefault_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("box");
+        const QString invalid = "Invalid port number for 'Port'";
+        QTest::newRow("any free port") << QVariant("0") << invalid;
+        QTest::newRow("past the highest") << QVariant("65536") << invalid;
+        QTest::newRow("negative") << QVariant("-1") << invalid;
+        QTest::newRow("not a number") << QVariant("abc") << invalid;
+#ifdef Q_OS_WIN
+        const QVariant notText(4532);  // a REG_DWORD
+#else
+        const QVariant notText(QByteArray("4532"));  // "@ByteArray(4532)"
+#endif
+        QTest::newRow("not a text") << notText << "Invalid data type for 'Port'";
+    }
+    void unusablePortTakesTheDefault() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, box);
+        PanelFixture panel;
+        PanelFixture::Store(settings::kRemoteEnabled, "true");
+        PanelFixture::Store(settings::kRemoteAddress, "my.receiver");
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
+                  settings::kApplication)
+            .setValue(QString("Remote Control/") + settings::kRemotePort.name, stored);
+        const QStringList boxes{
+            box, "Remote control cannot listen on my.receiver, port 4532: not an IP address."};
+        panel.Start();
+        QCOMPARE(BoxTexts(panel), boxes);
+        panel.ClearRecords();
+        Quarnel->RemoteControl1->Click();
+        QCOMPARE(BoxTexts(panel), boxes);
+        QCOMPARE(PanelFixture::Stored(settings::kRemotePort), QString("4532"));
     }
 
     // A port that cannot be bound: one box naming address, port and reason, the item

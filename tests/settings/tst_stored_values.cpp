@@ -99,6 +99,41 @@ private slots:
         QCOMPARE(ReadPositions(), kEarlierPositions);
     }
 
+    // The listener's port: the default only when missing; a text that gives no port from 1 to
+    // 65535, or a value that is no text, raises an error naming the value.
+    void portReadsOnlyPortNumbers_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("read");
+        const QString invalid = "Invalid port number for 'Port'";
+        QTest::newRow("missing") << QByteArray() << "4532";
+        QTest::newRow("empty") << QByteArray("Port=") << "4532";
+        QTest::newRow("lowest") << QByteArray("Port=1") << "1";
+        QTest::newRow("highest") << QByteArray("Port=65535") << "65535";
+        QTest::newRow("hexadecimal, blanks") << QByteArray("Port=\"  $11D4\"") << "4564";
+        QTest::newRow("zero: any free port") << QByteArray("Port=0") << invalid;
+        QTest::newRow("past the highest") << QByteArray("Port=65536") << invalid;
+        QTest::newRow("negative") << QByteArray("Port=-4532") << invalid;
+        QTest::newRow("past 32 bits") << QByteArray("Port=4294971828") << invalid;
+        QTest::newRow("not a number") << QByteArray("Port=abc") << invalid;
+        QTest::newRow("trailing blank") << QByteArray("Port=\"4532 \"") << invalid;
+        QTest::newRow("no text") << QByteArray("Port=@ByteArray(4532)")
+                                 << "Invalid data type for 'Port'";
+    }
+    void portReadsOnlyPortNumbers() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, read);
+        QVERIFY(WriteFile(SettingsFilePath(), "[Remote%20Control]\n" + line + "\n"));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kRemoteControl.path, true));
+        QString result;
+        try {
+            result = QString::number(Read(registry, kRemotePort));
+        } catch (const std::exception& error) {
+            result = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(result, read);
+    }
+
     // The panel's writes give the same keys and texts as the earlier file, and no others.
     void writesTheEarlierSpelling() {
         WriteAll(kStartup, kStartupNames, kEarlierStartup);
