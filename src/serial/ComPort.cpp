@@ -24,6 +24,11 @@ std::string OpenFailureMessage(const OpenResult& result, const std::string& path
             return message;
         }
         case OpenError::PermissionDenied: {
+            if (!result.refusingFolder.empty()) {
+                return "No permission to open " + device + "\nThe folder " + result.refusingFolder +
+                       " on the way to it does not let you in: its owner, or the administrator, "
+                       "can";
+            }
             // Joining the group helps only when the group may use the device.
             if (!result.joiningGroupHelps) {
                 return "No permission to open " + device +
