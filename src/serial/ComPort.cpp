@@ -270,11 +270,15 @@ ComPort::Trigger& ComPort::findTrigger(std::uint16_t handle) {
 
 void ComPort::ensureOpen() {
     noticeLoss();
-    if (deviceGone_) {
-        deviceGone_ = false;
-        throwDeviceGone(gonePath_);
+    if (state_ == TPortState::psOpen) return;
+    if (!deviceGone_) {
+        openDevice();
+        return;
     }
-    if (state_ != TPortState::psOpen) openDevice();
+    // A device lost while the link lay idle may be back by now, and is then used at once; only
+    // one still missing tells of its loss.
+    deviceGone_ = false;
+    if (tryOpenDevice()) throwDeviceGone(gonePath_);
 }
 
 void ComPort::noticeLoss() {

@@ -28,8 +28,9 @@ enum class TPortState { psClosed, psOpen };
 //
 // A device that vanishes under the open link (an adapter unplugged) closes the link at once,
 // keeping the triggers as a close does. The next operation that needs the link (SetOpen(true),
-// PutBlock, AddStatusTrigger, SetStatusTrigger) raises one error saying so; the one after that
-// opens the link afresh. SetOpen(false) and a change of port number drop that pending error.
+// PutBlock, SetStatusTrigger) opens it again when the device is back, and otherwise raises one
+// error saying the device is gone; later ones try the open as usual. AddStatusTrigger leaves
+// that error to the next of them. SetOpen(false) and a change of port number drop it.
 class ComPort : public QObject {
     Q_OBJECT
 public:
@@ -111,8 +112,8 @@ private:
     void checkTriggers();
     Trigger& findTrigger(std::uint16_t handle);
 
-    // Opens a closed link for the operations that open on demand; first raises the one pending
-    // "device gone" error, if there is one.
+    // Opens a closed link for the operations that open on demand. After a loss, an open that
+    // fails raises the one "device gone" error in place of its own.
     void ensureOpen();
     // Notices a device that vanished under the open link: closes the link (saving the triggers)
     // and leaves one "device gone" error pending for the next operation that needs the link.

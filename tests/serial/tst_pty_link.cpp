@@ -295,13 +295,17 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
 
 void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens_data() {
     QTest::addColumn<bool>("eventLoopRunsFirst");
+    QTest::addColumn<bool>("backBeforeTheNextCommand");
 
-    QTest::newRow("noticed while idle") << true;
-    QTest::newRow("found by the next command") << false;
+    QTest::newRow("noticed while idle") << true << false;
+    QTest::newRow("found by the next command") << false << false;
+    // Gone and back while the user looked on: no word of it, the command goes out.
+    QTest::newRow("noticed while idle, back before the next command") << true << true;
 }
 
 void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens() {
     QFETCH(bool, eventLoopRunsFirst);
+    QFETCH(bool, backBeforeTheNextCommand);
     auto pty = std::make_unique<Pty>();
     QVERIFY(pty->ok());
     linkPort(7, pty->slavePath());
@@ -317,6 +321,14 @@ void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens() {
         // Released at once, so the hung-up port cannot keep the loop busy with errors.
         QTRY_VERIFY(!device->isOpen());
         QTRY_VERIFY(!port.Open());
+    }
+    if (backBeforeTheNextCommand) {
+        pty = std::make_unique<Pty>();
+        QVERIFY(pty->ok());
+        linkPort(7, pty->slavePath());
+        QCOMPARE(ErrorOf([&] { port.PutBlock("B", 1); }), std::string());
+        QCOMPARE(pty->receive(1), QByteArray("B"));
+        return;
     }
 
     const std::string gone = "The serial device " + serial::DevicePathForPort(7) +
