@@ -83,14 +83,6 @@ void ComPort::SetComNumber(std::uint16_t portNumber) {
     openDevice();
 }
 
-void ComPort::ChoosePort(std::uint16_t portNumber) {
-    if (portNumber != comNumber_) {
-        SetComNumber(portNumber);
-        return;
-    }
-    decideDevice();
-}
-
 bool ComPort::Open() const {
     return state_ == TPortState::psOpen;
 }

@@ -20,11 +20,12 @@ enum class TPortState { psClosed, psOpen };
 // raises core::Exception on failure; a failure of the link itself (an open refused, a device
 // gone, a write refused) as a LinkError that names it.
 //
-// The device a port number names is decided when the port is chosen, and kept: at the first open,
-// when SetComNumber gives another number, and at ChoosePort. A port entry that vanishes later
-// makes its device missing, as an unplug does, and its return makes it usable again; the number
-// never turns into another device meanwhile. (A number whose device cannot be told is decided
-// at the next open that can tell it; until then every open fails with the reason.)
+// The device a port number names is decided when the port is chosen, and kept: at the first open
+// and when SetComNumber gives another number; the same number again keeps it. A port entry that
+// vanishes later makes its device missing, as an unplug does, and its return makes it usable
+// again; the number never turns into another device meanwhile. (A number whose device cannot be
+// told is decided at the next open that can tell it; until then every open fails with the
+// reason.)
 //
 // A device that vanishes under the open link (an adapter unplugged) closes the link at once,
 // keeping the triggers as a close does. The next operation that needs the link (SetOpen(true),
@@ -50,10 +51,6 @@ public:
     // it only sets the number. If the open on the new port fails, the link stays closed with the
     // new number and the triggers wait for the next open that succeeds.
     void SetComNumber(std::uint16_t portNumber);
-    // The user's choice of a port: as SetComNumber, and the device the number names is decided
-    // afresh also when the number stays the same. An open link stays on its device until it is
-    // opened again.
-    void ChoosePort(std::uint16_t portNumber);
 
     bool Open() const;
     void SetOpen(bool open);

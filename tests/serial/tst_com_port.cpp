@@ -601,11 +601,10 @@ void ComPortTest::deviceIsDecidedWhenThePortIsChosen() {
     device->clearRecords();
     port.SetComNumber(2);  // chosen on a closed link: decided now, opened later
     names[2] = "later2";
-    port.ChoosePort(2);  // the same number chosen again: decided afresh
-    names[2] = "unused2";
+    port.SetComNumber(2);  // the same number again: the device stays as decided
     port.PutBlock("E", 1);
     port.SetComNumber(1);  // another number: decided now
-    QCOMPARE(device->openAttempts(), (Events{"later2", "builtin1"}));
+    QCOMPARE(device->openAttempts(), (Events{"entry2", "builtin1"}));
     QCOMPARE(port.DevicePath(), std::string("builtin1"));
 }
 
