@@ -67,8 +67,9 @@ void TQuarnel2::Button1Click(QObject*) {
     FreqStep = static_cast<std::uint32_t>(SelectedNumber(ListBox2));
     ComPortNumber = SelectedNumber(ListBox3);
     serial::ComPort* port = Quarnel->ApdComPort1;
-    // The device the port names is decided now, as the user chose it.
-    port->ChoosePort(static_cast<std::uint16_t>(ComPortNumber));
+    // The same number keeps the device decided before: a port whose entry vanished stays missing
+    // until it is back, and never turns into the built-in port of that number.
+    port->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
     if (port->Open()) {
         // Cycling the link lets the receiver's interface settle on a fresh open.
         port->SetOpen(false);
