@@ -132,8 +132,9 @@ void ReceiverModel::Initialize() {
 void ReceiverModel::ApplySetup(const SetupValues& values) {
     state_.VolumeStep = values.VolumeStep;
     state_.FreqStep = values.FreqStep;
-    // The device the port names is decided now, as the user chose it.
-    link_.ChoosePort(values.ComPortNumber);
+    // The same number keeps the device decided before: a port whose entry vanished stays missing
+    // until it is back, and never turns into the built-in port of that number.
+    link_.SetComNumber(values.ComPortNumber);
     if (link_.Open()) {
         // Cycling the link lets the receiver's interface settle on a fresh open.
         link_.SetOpen(false);

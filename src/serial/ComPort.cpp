@@ -24,6 +24,11 @@ std::string OpenFailureMessage(const OpenResult& result, const std::string& path
             return message;
         }
         case OpenError::PermissionDenied: {
+            if (!result.refusingFolder.empty()) {
+                return "No permission to open " + device + "\nThe folder " + result.refusingFolder +
+                       " on the way to it does not let you in: its owner, or the administrator, "
+                       "can";
+            }
             // Joining the group helps only when the group may use the device.
             if (!result.joiningGroupHelps) {
                 return "No permission to open " + device +
@@ -76,14 +81,6 @@ void ComPort::SetComNumber(std::uint16_t portNumber) {
     comNumber_ = portNumber;
     decideDevice();
     openDevice();
-}
-
-void ComPort::ChoosePort(std::uint16_t portNumber) {
-    if (portNumber != comNumber_) {
-        SetComNumber(portNumber);
-        return;
-    }
-    decideDevice();
 }
 
 bool ComPort::Open() const {
@@ -265,11 +262,15 @@ ComPort::Trigger& ComPort::findTrigger(std::uint16_t handle) {
 
 void ComPort::ensureOpen() {
     noticeLoss();
-    if (deviceGone_) {
-        deviceGone_ = false;
-        throwDeviceGone(gonePath_);
+    if (state_ == TPortState::psOpen) return;
+    if (!deviceGone_) {
+        openDevice();
+        return;
     }
-    if (state_ != TPortState::psOpen) openDevice();
+    // A device lost while the link lay idle may be back by now, and is then used at once; only
+    // one still missing tells of its loss.
+    deviceGone_ = false;
+    if (tryOpenDevice()) throwDeviceGone(gonePath_);
 }
 
 void ComPort::noticeLoss() {

@@ -20,16 +20,18 @@ enum class TPortState { psClosed, psOpen };
 // raises core::Exception on failure; a failure of the link itself (an open refused, a device
 // gone, a write refused) as a LinkError that names it.
 //
-// The device a port number names is decided when the port is chosen, and kept: at the first open,
-// when SetComNumber gives another number, and at ChoosePort. A port entry that vanishes later
-// makes its device missing, as an unplug does, and its return makes it usable again; the number
-// never turns into another device meanwhile. (A number whose device cannot be told is decided
-// at the next open that can tell it; until then every open fails with the reason.)
+// The device a port number names is decided when the port is chosen, and kept: at the first open
+// and when SetComNumber gives another number; the same number again keeps it. A port entry that
+// vanishes later makes its device missing, as an unplug does, and its return makes it usable
+// again; the number never turns into another device meanwhile. (A number whose device cannot be
+// told is decided at the next open that can tell it; until then every open fails with the
+// reason.)
 //
 // A device that vanishes under the open link (an adapter unplugged) closes the link at once,
 // keeping the triggers as a close does. The next operation that needs the link (SetOpen(true),
-// PutBlock, AddStatusTrigger, SetStatusTrigger) raises one error saying so; the one after that
-// opens the link afresh. SetOpen(false) and a change of port number drop that pending error.
+// PutBlock, SetStatusTrigger) opens it again when the device is back, and otherwise raises one
+// error saying the device is gone; later ones try the open as usual. AddStatusTrigger leaves
+// that error to the next of them. SetOpen(false) and a change of port number drop it.
 class ComPort : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +51,6 @@ public:
     // it only sets the number. If the open on the new port fails, the link stays closed with the
     // new number and the triggers wait for the next open that succeeds.
     void SetComNumber(std::uint16_t portNumber);
-    // The user's choice of a port: as SetComNumber, and the device the number names is decided
-    // afresh also when the number stays the same. An open link stays on its device until it is
-    // opened again.
-    void ChoosePort(std::uint16_t portNumber);
 
     bool Open() const;
     void SetOpen(bool open);
@@ -111,8 +109,8 @@ private:
     void checkTriggers();
     Trigger& findTrigger(std::uint16_t handle);
 
-    // Opens a closed link for the operations that open on demand; first raises the one pending
-    // "device gone" error, if there is one.
+    // Opens a closed link for the operations that open on demand. After a loss, an open that
+    // fails raises the one "device gone" error in place of its own.
     void ensureOpen();
     // Notices a device that vanished under the open link: closes the link (saving the triggers)
     // and leaves one "device gone" error pending for the next operation that needs the link.

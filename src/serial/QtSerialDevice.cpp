@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <cstring>
 
+#include "serial/RefusingFolder.h"
 #include "serial/SystemSerialDevice.h"
 
 #ifdef Q_OS_UNIX
@@ -44,9 +45,11 @@ std::string SystemName(const std::string& path) {
 #ifdef Q_OS_UNIX
     const QFileInfo file(QString::fromStdString(path));
     const QString target = file.canonicalFilePath();
+    // A dangling link gives no canonical name, and one whose way a folder refuses gives itself:
+    // name the device it points to, for the message.
+    if (file.isSymLink() && (target.isEmpty() || target == file.absoluteFilePath()))
+        return file.symLinkTarget().toStdString();
     if (!target.isEmpty()) return target.toStdString();
-    // A dangling link: name the device it points to, for the message.
-    if (file.isSymLink()) return file.symLinkTarget().toStdString();
 #endif
     return path;
 }
@@ -113,7 +116,10 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
         case EACCES:
         case EPERM:
             result.error = OpenError::PermissionDenied;
-            result.group = GroupOf(device, result.joiningGroupHelps);
+            // A folder that refuses the way to the device is the cure to name, not a group.
+            result.refusingFolder = RefusingFolder(device);
+            if (result.refusingFolder.empty())
+                result.group = GroupOf(device, result.joiningGroupHelps);
             break;
         case EBUSY:
             result.error = OpenError::Busy;

@@ -36,6 +36,9 @@ struct OpenResult {
     // For PermissionDenied: whether joining the device's group would let the user in (the group
     // may read and write it, and it is not root's group).
     bool joiningGroupHelps = true;
+    // For PermissionDenied: the folder on the way to the device that refused the user, when it
+    // was a folder and not the device; the device's group is then unknown and no cure.
+    std::string refusingFolder;
     explicit operator bool() const { return error == OpenError::None; }
 };
 

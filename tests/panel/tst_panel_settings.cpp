@@ -392,6 +392,40 @@ private slots:
         QVERIFY(panel.device->openAttempts().empty());
     }
 
+    // Save with the same port, as a user tries to reconnect after the port's entry vanished:
+    // the port stays the entry's, missing until the entry is back, and no command reaches the
+    // built-in port that a number without an entry names.
+    void saveKeepsAVanishedPortsDevice() {
+        PanelFixture panel;
+        panel.Start();
+        Click(Quarnel->Button1);  // Set
+        const std::string entry = PanelFixture::PortPath(1);
+        QVERIFY(QFile::remove(QString::fromStdString(entry)));
+        panel.device->setOpenFailure(entry, serial::OpenError::NotFound);
+        panel.device->loseDevice(true);
+        testing::DeliverPending();
+        panel.ClearRecords();
+
+        Click(Quarnel->Button1);  // Set: the one box for the loss
+        Quarnel->Setup1->Click();
+        Click(Quarnel2->Button1);                             // Save
+        for (int i = 0; i < 3; ++i) Click(Quarnel->Button8);  // >
+        QCOMPARE(panel.boxes.size(), std::size_t{4});
+        QVERIFY2(panel.boxes[0].text.contains(" is gone "), qPrintable(panel.boxes[0].text));
+        for (std::size_t i = 1; i < panel.boxes.size(); ++i)
+            QVERIFY2(panel.boxes[i].text.startsWith("ie_BadId"), qPrintable(panel.boxes[i].text));
+        QVERIFY(panel.Writes().empty());
+        QCOMPARE(panel.device->openAttempts(), std::vector<std::string>(4, entry));
+
+        // The entry back: the next command goes out on it.
+        QFile back(QString::fromStdString(entry));
+        QVERIFY(back.open(QIODevice::WriteOnly));
+        panel.device->clearOpenFailure(entry);
+        Click(Quarnel->Button8);
+        QCOMPARE(panel.device->openPath(), entry);
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+    }
+
     // The setup window's close box stores its position (normal state); Save and Cancel do not.
     void setupCloseBoxStoresPosition() {
         PanelFixture panel;

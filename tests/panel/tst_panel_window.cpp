@@ -301,6 +301,7 @@ private slots:
         PanelFixture panel;
         panel.Start();
         panel.device->loseDevice(true);
+        panel.device->setOpenFailure(PanelFixture::PortPath(1), serial::OpenError::NotFound);
         panel.ClearRecords();
         QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);
         QCOMPARE(panel.boxes.size(), std::size_t{1});
@@ -308,7 +309,8 @@ private slots:
         QVERIFY(panel.Writes().empty());
         QVERIFY(!Quarnel->ApdComPort1->Open());
 
-        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);  // the device is back
+        panel.device->clearOpenFailure(PanelFixture::PortPath(1));  // the device is back
+        QTest::mouseClick(Quarnel->Button5, Qt::LeftButton);
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         QCOMPARE(panel.Writes(), (std::vector<std::string>{"H100\r\n"}));
         QVERIFY(Quarnel->ApdComPort1->Open());

@@ -399,14 +399,20 @@ void ComPortTest::deviceWithoutLinesKeepsLastByte() {
 
 void ComPortTest::lostDeviceGivesOneError_data() {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("backBeforeTheNextCommand");
 
-    QTest::newRow("reported from the event loop") << "notified";
-    QTest::newRow("vanished unnoticed") << "silent";
-    QTest::newRow("found by the write") << "on write";
+    QTest::newRow("reported from the event loop") << "notified" << false;
+    QTest::newRow("vanished unnoticed") << "silent" << false;
+    QTest::newRow("found by the write") << "on write" << false;
+    // Lost while the link lay idle and back before the user acts: nothing to tell.
+    QTest::newRow("reported, then back") << "notified" << true;
+    QTest::newRow("unnoticed, then back") << "silent" << true;
 }
 
+// One error per loss, for the command that finds the device missing; none once it is back.
 void ComPortTest::lostDeviceGivesOneError() {
     QFETCH(QString, how);
+    QFETCH(bool, backBeforeTheNextCommand);
     Link link;
     link.device->setModemStatus(kAtRest);
     const std::uint16_t handle = link.armTrigger();
@@ -419,13 +425,18 @@ void ComPortTest::lostDeviceGivesOneError() {
         DeliverPending();
         QCOMPARE(link.port->Open(), how != "notified");
     }
+    if (!backBeforeTheNextCommand) {
+        link.device->setOpenFailure("COM1", OpenError::NotFound);
+        const std::string gone = "The serial device COM1 is gone (unplugged?); the link is closed";
+        QCOMPARE(ErrorOf([&] { link.port->PutBlock("B", 1); }), gone);
+        QVERIFY(!link.port->Open());
+        QVERIFY(!link.device->isOpen());
+        // Still missing: the open's own error, as for any port that will not open.
+        QVERIFY(ErrorOf([&] { link.port->PutBlock("B", 1); }).starts_with("ie_BadId"));
+        link.device->clearOpenFailure("COM1");  // the adapter is back
+    }
 
-    const std::string gone = "The serial device COM1 is gone (unplugged?); the link is closed";
-    QCOMPARE(ErrorOf([&] { link.port->PutBlock("B", 1); }), gone);
-    QVERIFY(!link.port->Open());
-    QVERIFY(!link.device->isOpen());
-
-    // The adapter is back: the next command opens afresh, the trigger as it was.
+    // The next command opens afresh, the trigger as it was.
     link.device->clearRecords();
     link.device->setModemStatus(kCtsDropped);
     QCOMPARE(ErrorOf([&] { link.port->PutBlock("C", 1); }), std::string());
@@ -580,19 +591,20 @@ void ComPortTest::deviceIsDecidedWhenThePortIsChosen() {
     port.PutBlock("B", 1);
     device->loseDevice(true);
     DeliverPending();
+    device->setOpenFailure("entry1", OpenError::NotFound);
     QVERIFY(!ErrorOf([&] { port.PutBlock("C", 1); }).empty());  // the one "gone" error
+    device->clearOpenFailure("entry1");
     port.PutBlock("D", 1);
-    QCOMPARE(device->openAttempts(), (Events{"entry1", "entry1", "entry1"}));
+    QCOMPARE(device->openAttempts(), (Events{"entry1", "entry1", "entry1", "entry1"}));
 
     port.SetOpen(false);
     device->clearRecords();
     port.SetComNumber(2);  // chosen on a closed link: decided now, opened later
     names[2] = "later2";
-    port.ChoosePort(2);  // the same number chosen again: decided afresh
-    names[2] = "unused2";
+    port.SetComNumber(2);  // the same number again: the device stays as decided
     port.PutBlock("E", 1);
     port.SetComNumber(1);  // another number: decided now
-    QCOMPARE(device->openAttempts(), (Events{"later2", "builtin1"}));
+    QCOMPARE(device->openAttempts(), (Events{"entry2", "builtin1"}));
     QCOMPARE(port.DevicePath(), std::string("builtin1"));
 }
 

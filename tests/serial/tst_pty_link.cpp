@@ -165,7 +165,9 @@ enum class Trouble {
     HeldExclusively,
     LockedByProgram,
     NoPermission,
-    NoPermissionButGroupMay
+    NoPermissionButGroupMay,
+    FolderRefuses,
+    FolderRefusesBehindLink
 };
 Q_DECLARE_METATYPE(Trouble)
 
@@ -180,6 +182,8 @@ void PtyLinkTest::openFailureSaysWhatToDo_data() {
     QTest::newRow("locked by another program") << Trouble::LockedByProgram;
     QTest::newRow("no permission") << Trouble::NoPermission;
     QTest::newRow("no permission, the group may") << Trouble::NoPermissionButGroupMay;
+    QTest::newRow("a folder on the way refuses") << Trouble::FolderRefuses;
+    QTest::newRow("a folder behind a further link refuses") << Trouble::FolderRefusesBehindLink;
 }
 
 void PtyLinkTest::openFailureSaysWhatToDo() {
@@ -197,6 +201,12 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
         }
         int number = -1;
     } held;
+    struct FolderMode {
+        ~FolderMode() {
+            if (!folder.empty()) ::chmod(folder.c_str(), S_IRWXU);
+        }
+        std::string folder;
+    } locked;
 
     switch (trouble) {
         case Trouble::Missing:
@@ -247,6 +257,32 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
                        ": sudo usermod -aG " + group + " $USER, then log out and in";
             break;
         }
+        case Trouble::FolderRefuses:
+        case Trouble::FolderRefusesBehindLink: {
+            // The device sits in a folder that lets nobody in but root: no group would help.
+            const std::string folder = config_.filePath("locked").toStdString();
+            const std::string inside = folder + "/receiver";
+            std::filesystem::remove(config_.filePath("outside").toStdString());
+            std::filesystem::create_directory(folder);
+            std::filesystem::remove(inside);
+            std::filesystem::create_symlink(device, inside);
+            QCOMPARE(::chmod(folder.c_str(), 0), 0);
+            locked.folder = folder;
+            // The port entry names the device directly, or through a link of its own, relative.
+            std::string named = inside;
+            if (trouble == Trouble::FolderRefusesBehindLink) {
+                named = config_.filePath("outside").toStdString();
+                std::filesystem::create_symlink("locked/receiver", named);
+            }
+            linkPort(8, named);
+            path = serial::DevicePathForPort(8);
+            ordinaryUser = std::make_unique<WithoutCapabilities>(
+                std::vector{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+            expected = "No permission to open " + named + "\nThe folder " + folder +
+                       " on the way to it does not let you in: its owner, or the administrator, "
+                       "can";
+            break;
+        }
     }
     if (ordinaryUser && !ordinaryUser->ok()) QSKIP("cannot give up root's privileges here");
     ComPort port(std::make_unique<QtSerialDevice>(), [&](std::uint16_t) { return path; });
@@ -259,13 +295,17 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
 
 void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens_data() {
     QTest::addColumn<bool>("eventLoopRunsFirst");
+    QTest::addColumn<bool>("backBeforeTheNextCommand");
 
-    QTest::newRow("noticed while idle") << true;
-    QTest::newRow("found by the next command") << false;
+    QTest::newRow("noticed while idle") << true << false;
+    QTest::newRow("found by the next command") << false << false;
+    // Gone and back while the user looked on: no word of it, the command goes out.
+    QTest::newRow("noticed while idle, back before the next command") << true << true;
 }
 
 void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens() {
     QFETCH(bool, eventLoopRunsFirst);
+    QFETCH(bool, backBeforeTheNextCommand);
     auto pty = std::make_unique<Pty>();
     QVERIFY(pty->ok());
     linkPort(7, pty->slavePath());
@@ -281,6 +321,14 @@ void PtyLinkTest::unpluggedDeviceGivesOneErrorThenReopens() {
         // Released at once, so the hung-up port cannot keep the loop busy with errors.
         QTRY_VERIFY(!device->isOpen());
         QTRY_VERIFY(!port.Open());
+    }
+    if (backBeforeTheNextCommand) {
+        pty = std::make_unique<Pty>();
+        QVERIFY(pty->ok());
+        linkPort(7, pty->slavePath());
+        QCOMPARE(ErrorOf([&] { port.PutBlock("B", 1); }), std::string());
+        QCOMPARE(pty->receive(1), QByteArray("B"));
+        return;
     }
 
     const std::string gone = "The serial device " + serial::DevicePathForPort(7) +
