@@ -361,7 +361,8 @@ int main(int argc, char** argv) {
     platform::Application().CreateForm(Quarnel2);
     Quarnel->SetVisible(true);
     QTest::qWait(100);
-    if (!ClickTune || !Quarnel->ApdComPort1->Open()) Fault("the panel did not start as set");
+    if (!Quarnel->Model().State().ClickTune || !Quarnel->ApdComPort1->Open())
+        Fault("the panel did not start as set");
     if (!Joined(panelWire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
     frequencyCommand = QByteArray::fromStdString(
         receiver::FrequencyCommand(145300000, CurrentMode, CurrentFilter));

@@ -32,7 +32,6 @@ namespace {
 class ModelReceiver : public remote::Receiver {
 public:
     std::optional<std::int32_t> FrequencyHz() const override { return hz_; }
-    bool CanSendFrequency() const override { return true; }
     void Tune(std::int32_t hz) override {
         const std::string text = receiver::FormatFrequencyTextWholeHz(hz);
         if (hz < 0 || receiver::ConvertFrequency(text).hz != hz)
@@ -42,14 +41,13 @@ public:
     int Mode() const override { return mode_; }
     int Filter() const override { return filter_; }
     std::uint64_t ModeChanges() const override { return modeChanges_; }
-    void SetMode(int mode) override {
+    void SetModeAndFilter(int mode, std::optional<int> filter) override {
         if (!receiver::ModeText(mode)) Fail("no such mode", core::IntToStr(mode));
+        if (filter && !receiver::FilterText(*filter))
+            Fail("no such filter", core::IntToStr(*filter));
+        if (mode != mode_) ++modeChanges_;
         mode_ = mode;
-        ++modeChanges_;
-    }
-    void SetFilter(int filter) override {
-        if (!receiver::FilterText(filter)) Fail("no such filter", core::IntToStr(filter));
-        filter_ = filter;
+        if (filter) filter_ = *filter;
     }
     int Volume() const override { return volume_; }
     void SetVolume(int level) override {

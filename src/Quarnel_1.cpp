@@ -1,6 +1,7 @@
 // The main window's handlers: lifecycle, receiver controls, tuning, click tuning and the menu.
 #include "Quarnel_1.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
+#include "receiver/FrequencyText.h"
 
 using namespace platform;
 
@@ -38,7 +40,8 @@ void TQuarnel::FormCreate(QObject*) {
     }
     // The trigger is added even when the port cannot be opened yet; it watches from the first
     // open that succeeds.
-    StatusTriggerHandle = ApdComPort1->AddStatusTrigger(serial::ComPort::kStatusTrigger);
+    Model().State().StatusTriggerHandle =
+        ApdComPort1->AddStatusTrigger(serial::ComPort::kStatusTrigger);
     restore_.Run([] { RearmStatusTrigger(); });
 
     // A value that cannot be read is shown and takes its default; the later ones still load, so
@@ -54,14 +57,24 @@ void TQuarnel::FormCreate(QObject*) {
             restore_.Run([&] { groups[i]->SetItemIndex(index); });
         }
     });
+    // Before anything is sent, the frequency the panel knows is the one the entry starts with.
+    if (!Model().State().FrequencyHz) {
+        try {
+            Model().State().FrequencyHz =
+                receiver::ConvertFrequency(Edit1->Text().toStdString()).hz;
+        } catch (const core::Exception&) {  // NOLINT(bugprone-empty-catch): none is known then
+        }
+    }
     RunSettingsBlock(Registry, settings::kFormPositions, [this](settings::TRegistry& registry) {
         SetTop(restore_.Read(registry, settings::kForm1Top));
         SetLeft(restore_.Read(registry, settings::kForm1Left));
     });
-    RemoteControl->Server().Restore(Registry);
+    RemoteControl->Server().Restore();
 }
 
 void TQuarnel::FormShow(QObject*) {
+    // The setup window's Save puts its values in force here.
+    Quarnel2->OnSave = [this](const model::SetupValues& values) { Model().ApplySetup(values); };
     RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
         // The number of the list's stored item. A stored value that selects no item (or cannot be
         // read) is shown, and the list then takes its default item: the setup window shows what
@@ -76,16 +89,16 @@ void TQuarnel::FormShow(QObject*) {
             list->SetItemIndex(value.fallback);
             return TQuarnel2::SelectedNumber(list);
         };
-        VolumeStep = selectStored(Quarnel2->ListBox1, settings::kVolumeStep);
-        FreqStep =
+        model::ReceiverState& state = Model().State();
+        state.VolumeStep = selectStored(Quarnel2->ListBox1, settings::kVolumeStep);
+        state.FreqStep =
             static_cast<std::uint32_t>(selectStored(Quarnel2->ListBox2, settings::kFreqStep));
-        ComPortNumber = selectStored(Quarnel2->ListBox3, settings::kComPort);
-        restore_.Run(
-            [this] { ApdComPort1->SetComNumber(static_cast<std::uint16_t>(ComPortNumber)); });
+        const int port = selectStored(Quarnel2->ListBox3, settings::kComPort);
+        restore_.Run([&] { ApdComPort1->SetComNumber(static_cast<std::uint16_t>(port)); });
         // A value that cannot be read is shown and reads as missing: click tuning on.
-        ClickTune = restore_.Read(registry, settings::kClickTune) != settings::kClickTuneOff;
+        state.ClickTune = restore_.Read(registry, settings::kClickTune) != settings::kClickTuneOff;
         // The setup window shows the choice in force, so a Save keeps it.
-        Quarnel2->RadioGroup1->SetItemIndex(ClickTune ? 1 : 0);
+        Quarnel2->RadioGroup1->SetItemIndex(state.ClickTune ? 1 : 0);
     });
 }
 
@@ -123,28 +136,30 @@ void TQuarnel::Edit1KeyPress(QObject*, char& Key) {
 
 void TQuarnel::Button1Click(QObject*) {
     SendFrequencyCommand();
+    // What the user typed is now the frequency last sent.
+    frequencyWaiting_ = false;
 }
 
 void TQuarnel::Button2Click(QObject*) {
-    for (const std::string& command : receiver::InitializeSequence())
-        SendCommand(command, static_cast<std::uint16_t>(command.size()));
+    Model().Initialize();
 }
 
 void TQuarnel::Button3Click(QObject*) {
-    Volume = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{Volume} + VolumeStep, 0, kVolumeMax));
+    model::ReceiverState& state = Model().State();
+    state.Volume = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{state.Volume} + state.VolumeStep, 0, kVolumeMax));
     SendVolumeCommand();
 }
 
 void TQuarnel::Button4Click(QObject*) {
-    Volume = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{Volume} - VolumeStep, 0, kVolumeMax));
+    model::ReceiverState& state = Model().State();
+    state.Volume = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{state.Volume} - state.VolumeStep, 0, kVolumeMax));
     SendVolumeCommand();
 }
 
 void TQuarnel::Button5Click(QObject*) {
-    const std::string command = receiver::OffCommand();
-    SendCommand(command, receiver::kOffCommandBytes);
+    Model().Off();
 }
 
 namespace {
@@ -153,12 +168,14 @@ namespace {
 // afterwards, also after an error.
 template <class Step>
 void ScaledStep(std::uint32_t times, Step&& step) {
+    std::uint32_t& freqStep = Quarnel->Model().State().FreqStep;
     struct Restore {
+        std::uint32_t& freqStep;
         std::uint32_t kept;
-        ~Restore() { FreqStep = kept; }
-    } restore{FreqStep};
-    FreqStep = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        std::uint64_t{FreqStep} * times, std::numeric_limits<std::uint32_t>::max()));
+        ~Restore() { freqStep = kept; }
+    } restore{freqStep, freqStep};
+    freqStep = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::uint64_t{freqStep} * times, std::numeric_limits<std::uint32_t>::max()));
     step();
 }
 
@@ -188,35 +205,39 @@ void TQuarnel::Edit1Step(QObject*, int Steps) {
 }
 
 void TQuarnel::RadioGroup1Click(QObject*) {
-    if (const auto mode = receiver::ModeText(RadioGroup1->ItemIndex())) CurrentMode = *mode;
+    Model().SetModeIndex(RadioGroup1->ItemIndex());
     SendFrequencyCommand();
 }
 
 void TQuarnel::RadioGroup2Click(QObject*) {
-    if (const auto filter = receiver::FilterText(RadioGroup2->ItemIndex())) CurrentFilter = *filter;
+    Model().SetFilterIndex(RadioGroup2->ItemIndex());
     SendFrequencyCommand();
 }
 
 void TQuarnel::RadioGroup3Click(QObject*) {
-    SendCommand(receiver::AgcCommand(RadioGroup3->ItemIndex() != 0), receiver::kSwitchCommandBytes);
+    Model().State().Agc = RadioGroup3->ItemIndex() != 0;
+    SendCommand(receiver::AgcCommand(Model().State().Agc), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::RadioGroup4Click(QObject*) {
-    SendCommand(receiver::NbCommand(RadioGroup4->ItemIndex() != 0), receiver::kSwitchCommandBytes);
+    Model().State().Nb = RadioGroup4->ItemIndex() != 0;
+    SendCommand(receiver::NbCommand(Model().State().Nb), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::RadioGroup5Click(QObject*) {
-    SendCommand(receiver::AttCommand(RadioGroup5->ItemIndex() != 0), receiver::kSwitchCommandBytes);
+    Model().State().Att = RadioGroup5->ItemIndex() != 0;
+    SendCommand(receiver::AttCommand(Model().State().Att), receiver::kSwitchCommandBytes);
 }
 
 void TQuarnel::TrackBar1Change(QObject*) {
-    IFShift = TrackBar1->Position();
-    Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(IFShift - 128)));
-    SendCommand(receiver::IfShiftCommand(IFShift), receiver::kLevelCommandBytes);
+    std::int32_t& shift = Model().State().IFShift;
+    shift = TrackBar1->Position();
+    Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(shift - 128)));
+    SendCommand(receiver::IfShiftCommand(shift), receiver::kLevelCommandBytes);
 }
 
 void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
-    if (ClickTune) {
+    if (Model().State().ClickTune) {
         core::Sleep(100);
         // A failed step (an entry that is not a number, a port that fails) is shown right here,
         // while the trigger is still disarmed: no report can raise a second box meanwhile, and
@@ -234,7 +255,8 @@ void TQuarnel::ApdComPort1TriggerStatus(serial::ComPort*, std::uint16_t) {
     if (ApdComPort1->Open())
         RearmStatusTrigger();
     else
-        ApdComPort1->SetStatusTriggerWithoutOpen(StatusTriggerHandle, kClickTuneLines, true);
+        ApdComPort1->SetStatusTriggerWithoutOpen(Model().State().StatusTriggerHandle,
+                                                 kClickTuneLines, true);
 }
 
 void TQuarnel::Setup1Click(QObject*) {
@@ -242,7 +264,41 @@ void TQuarnel::Setup1Click(QObject*) {
 }
 
 void TQuarnel::RemoteControl1Click(QObject*) {
-    RemoteControl->Server().Switch(Registry);
+    RemoteControl->Server().Switch();
+}
+
+void TQuarnel::ShowModel(model::Change change) {
+    const model::ReceiverState& state = Model().State();
+    switch (change) {
+        case model::Change::Frequency:
+            // The box belongs to the user while they type in it: the frequency waits until they
+            // press Set or leave the box.
+            if (Edit1->hasFocus() && (Edit1->isModified() || Edit1->hasSelectedText())) {
+                frequencyWaiting_ = true;
+            } else if (state.FrequencyHz) {
+                Edit1->SetText(QString::fromStdString(
+                    receiver::FormatFrequencyTextWholeHz(*state.FrequencyHz)));
+                frequencyWaiting_ = false;
+            }
+            break;
+        case model::Change::ModeAndFilter:
+            RadioGroup1->ShowItemIndex(Model().ModeIndex());
+            RadioGroup2->ShowItemIndex(Model().FilterIndex());
+            break;
+        case model::Change::Switches:
+            RadioGroup3->ShowItemIndex(state.Agc ? 1 : 0);
+            RadioGroup4->ShowItemIndex(state.Nb ? 1 : 0);
+            RadioGroup5->ShowItemIndex(state.Att ? 1 : 0);
+            break;
+    }
+}
+
+void TQuarnel::Edit1Exit(QObject*) {
+    // Set takes what was typed: pressing it moves the focus there first.
+    if (!frequencyWaiting_ || QApplication::focusWidget() == Button1) return;
+    frequencyWaiting_ = false;
+    if (const auto hz = Model().State().FrequencyHz)
+        Edit1->SetText(QString::fromStdString(receiver::FormatFrequencyTextWholeHz(*hz)));
 }
 
 void TQuarnel::About1Click(QObject*) {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "RemoteControl.h"
 #include "StartupRestore.h"
+#include "model/ReceiverModel.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
@@ -19,33 +19,32 @@ public:
     // The device the link drives; the real serial port unless a test hands in a fake.
     explicit TQuarnel(std::unique_ptr<serial::SerialDevice> device = nullptr);
 
-    serial::ComPort* ApdComPort1;
-    platform::TEdit* Edit1;
-    platform::TLabel* Label1;
-    platform::TButton* Button1;
-    platform::TButton* Button2;
-    platform::TButton* Button3;
-    platform::TButton* Button4;
-    platform::TLabel* Label2;
-    platform::TRadioGroup* RadioGroup1;
-    platform::TRadioGroup* RadioGroup2;
-    platform::TMainMenu* MainMenu1;
-    platform::TMenuItem* Menu1;
-    platform::TMenuItem* Setup1;
-    platform::TMenuItem* About1;
-    platform::TRadioGroup* RadioGroup3;
-    platform::TRadioGroup* RadioGroup4;
-    platform::TRadioGroup* RadioGroup5;
-    platform::TTrackBar* TrackBar1;
-    platform::TLabel* Label3;
-    platform::TButton* Button6;
-    platform::TButton* Button7;
-    platform::TButton* Button8;
-    platform::TButton* Button9;
-    platform::TButton* Button5;
-    // Tuning from other programs: the menu item that switches the listener, and the listener.
-    platform::TMenuItem* RemoteControl1;
-    TRemoteControl* RemoteControl;
+    serial::ComPort* ApdComPort1;         // the serial link to the receiver
+    platform::TEdit* Edit1;               // the frequency entry, in MHz
+    platform::TLabel* Label1;             // "Frequency": names the entry
+    platform::TButton* Button1;           // "Set": sends the entry's frequency
+    platform::TButton* Button2;           // "Initialize": sends the Initialize sequence
+    platform::TButton* Button3;           // "^": volume up one step
+    platform::TButton* Button4;           // "v": volume down one step
+    platform::TLabel* Label2;             // "Volume": names the two volume buttons
+    platform::TRadioGroup* RadioGroup1;   // "Mode": LSB, USB, AM, CW, NFM, WFM
+    platform::TRadioGroup* RadioGroup2;   // "Filter": 3 to 230 KHz
+    platform::TMainMenu* MainMenu1;       // the menu bar
+    platform::TMenuItem* Menu1;           // "Menu"
+    platform::TMenuItem* Setup1;          // "Setup": shows the setup window
+    platform::TMenuItem* About1;          // "About": the About box
+    platform::TRadioGroup* RadioGroup3;   // "AGC": Off, On
+    platform::TRadioGroup* RadioGroup4;   // "NB": Off, On
+    platform::TRadioGroup* RadioGroup5;   // "ATT": Off, On
+    platform::TTrackBar* TrackBar1;       // the IF shift, 0..256, centre 128
+    platform::TLabel* Label3;             // "IF Shift = n": the shift the track bar gives
+    platform::TButton* Button6;           // "<<": tune down ten steps
+    platform::TButton* Button7;           // "<": tune down one step
+    platform::TButton* Button8;           // ">": tune up one step
+    platform::TButton* Button9;           // ">>": tune up ten steps
+    platform::TButton* Button5;           // "Off": switches the receiver off
+    platform::TMenuItem* RemoteControl1;  // "Remote Control": switches the listener
+    TRemoteControl* RemoteControl;        // tuning from other programs
 
     // The accessor of the settings block that is running; null between blocks.
     settings::TRegistry* Registry = nullptr;
@@ -75,9 +74,20 @@ public:
     void RemoteControl1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
+    // The receiver as the panel knows it.
+    model::ReceiverModel& Model() { return *model_; }
+
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
     void wireEvents();
+    // Shows what a change made elsewhere (a remote client, a memory) did to the model.
+    void ShowModel(model::Change change);
+    // Leaving the entry box shows the frequency last sent, when one came while the user typed.
+    void Edit1Exit(QObject* Sender);
+
+    std::unique_ptr<model::ReceiverModel> model_;
+    // A frequency came from elsewhere while the user was typing in the entry box.
+    bool frequencyWaiting_ = false;
 
     // FormCreate's and FormShow's restore: each failure shown once for the whole start-up.
     StartupRestore restore_;
@@ -85,28 +95,6 @@ private:
 
 // The one main window, set by the entry sequence before the window's creation handler runs.
 extern TQuarnel* Quarnel;
-
-// Module state shared by both windows; only the GUI thread touches it.
-extern std::int32_t Volume;
-extern std::int32_t VolumeStep;
-extern std::uint32_t FreqStep;
-extern std::int32_t IFShift;
-extern std::string CurrentMode;
-extern std::string CurrentFilter;
-extern bool ClickTune;
-extern std::uint16_t StatusTriggerHandle;
-extern std::int32_t ComPortNumber;
-extern double FrequencyMHz;
-extern std::int32_t FrequencyHz;
-extern std::string FrequencyDigits;
-extern std::string FrequencyCommand;
-// The frequency of the last frequency command the port took; nothing before the first. Unlike
-// FrequencyHz, a send that fails leaves it as it was.
-extern std::optional<std::int32_t> SentFrequencyHz;
-
-// Puts the module state back to the start values its definitions give; tests do this before each
-// case, as the program starts with them.
-void ResetModuleState();
 
 // The lines click tuning watches: CTS, DSR and DCD (not the ring indicator), 176 in all.
 constexpr std::uint8_t kClickTuneLines =

@@ -22,6 +22,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
 
     if (!device) device = serial::MakeSystemSerialDevice();
     ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);
+    model_ = std::make_unique<model::ReceiverModel>(*ApdComPort1);
 
     QWidget* client = Client();
     client->setFont(TForm::DefinitionFont(true));
@@ -58,7 +59,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Setup1 = Menu1->AddItem("Setup");
     RemoteControl1 = Menu1->AddItem("Remote Control");
     About1 = Menu1->AddItem("About");
-    RemoteControl = new TRemoteControl(*this, RemoteControl1, this);
+    RemoteControl = new TRemoteControl(*model_, RemoteControl1, this);
 }
 
 void TQuarnel::wireEvents() {
@@ -67,6 +68,8 @@ void TQuarnel::wireEvents() {
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     Edit1->OnKeyPress = [this](QObject* sender, char& key) { Edit1KeyPress(sender, key); };
     Edit1->OnStep = [this](QObject* sender, int steps) { Edit1Step(sender, steps); };
+    Edit1->OnExit = [this](QObject* sender) { Edit1Exit(sender); };
+    model_->Observe([this](model::Change change) { ShowModel(change); });
 
     const std::pair<TButton*, void (TQuarnel::*)(QObject*)> buttons[] = {
         {Button1, &TQuarnel::Button1Click}, {Button2, &TQuarnel::Button2Click},

@@ -1,11 +1,9 @@
 #include "Quarnel_2.h"
 
 #include "ProgramIcon.h"
-#include "Quarnel_1.h"
 #include "SettingsBlock.h"
 #include "StartupRestore.h"
 #include "core/Conversions.h"
-#include "core/Sleep.h"
 
 using namespace platform;
 
@@ -63,26 +61,16 @@ int TQuarnel2::SelectedNumber(const TListBox* list) {
 }
 
 void TQuarnel2::Button1Click(QObject*) {
-    VolumeStep = SelectedNumber(ListBox1);
-    FreqStep = static_cast<std::uint32_t>(SelectedNumber(ListBox2));
-    ComPortNumber = SelectedNumber(ListBox3);
-    serial::ComPort* port = Quarnel->ApdComPort1;
-    // The same number keeps the device decided before: a port whose entry vanished stays missing
-    // until it is back, and never turns into the built-in port of that number.
-    port->SetComNumber(static_cast<std::uint16_t>(ComPortNumber));
-    if (port->Open()) {
-        // Cycling the link lets the receiver's interface settle on a fresh open.
-        port->SetOpen(false);
-        core::Sleep(100);
-        port->SetOpen(true);
-    }
-    ClickTune = RadioGroup1->ItemIndex() != 0;
-    RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
+    const model::SetupValues values{
+        SelectedNumber(ListBox1), static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
+        static_cast<std::uint16_t>(SelectedNumber(ListBox3)), RadioGroup1->ItemIndex() != 0};
+    if (OnSave) OnSave(values);
+    RunSettingsBlock(Registry, settings::kStartup, [this, &values](settings::TRegistry& registry) {
         settings::Write(registry, settings::kVolumeStep, ListBox1->ItemIndex());
         settings::Write(registry, settings::kFreqStep, ListBox2->ItemIndex());
         settings::Write(registry, settings::kComPort, ListBox3->ItemIndex());
         settings::Write(registry, settings::kClickTune,
-                        ClickTune ? settings::kClickTuneOn : settings::kClickTuneOff);
+                        values.ClickTune ? settings::kClickTuneOn : settings::kClickTuneOff);
     });
     SetVisible(false);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
+#include "model/SetupValues.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "settings/Registry.h"
@@ -11,15 +13,15 @@ class TQuarnel2 : public platform::TForm {
 public:
     TQuarnel2();
 
-    platform::TLabel* Label1;
-    platform::TLabel* Label2;
-    platform::TLabel* Label3;
-    platform::TButton* Button1;
-    platform::TButton* Button2;
-    platform::TListBox* ListBox1;
-    platform::TListBox* ListBox2;
-    platform::TListBox* ListBox3;
-    platform::TRadioGroup* RadioGroup1;
+    platform::TLabel* Label1;            // "Volume Step:": names ListBox1
+    platform::TLabel* Label2;            // "Freq. Step (Hz):": names ListBox2
+    platform::TLabel* Label3;            // "Com. Port:": names ListBox3
+    platform::TButton* Button1;          // "Save": puts the choices in force and stores them
+    platform::TButton* Button2;          // "Cancel": hides the window
+    platform::TListBox* ListBox1;        // the volume step: 2 to 32
+    platform::TListBox* ListBox2;        // the frequency step: 1 to 100 Hz
+    platform::TListBox* ListBox3;        // the serial port number: 1 to 14
+    platform::TRadioGroup* RadioGroup1;  // "Click Tuning": Off, On
 
     settings::TRegistry* Registry = nullptr;
 
@@ -33,6 +35,9 @@ public:
 
     // The port list's items; the main window needs them before this window exists.
     static QStringList PortItems();
+
+    // Save hands the values chosen to this, which puts them in force.
+    std::function<void(const model::SetupValues&)> OnSave;
 };
 
 // The one setup window, set by the entry sequence before the window's creation handler runs.

@@ -1,109 +1,73 @@
 #include "RemoteControl.h"
 
-#include <QRadioButton>
-
-#include "Quarnel_1.h"
-#include "core/Exception.h"
-#include "receiver/Commands.h"
-#include "receiver/FrequencyText.h"
-
 namespace {
 
-platform::TRadioGroup* SwitchGroup(TQuarnel& window, remote::Switch which) {
+model::Switch ModelSwitch(remote::Switch which) {
     switch (which) {
         case remote::Switch::Agc:
-            return window.RadioGroup3;
+            return model::Switch::Agc;
         case remote::Switch::Nb:
-            return window.RadioGroup4;
+            return model::Switch::Nb;
         case remote::Switch::Att:
-            return window.RadioGroup5;
+            return model::Switch::Att;
     }
-    return window.RadioGroup3;
+    return model::Switch::Agc;
 }
 
 }  // namespace
 
-TPanelReceiver::TPanelReceiver(TQuarnel& window) : window_(window) {
-    // A mode change checks a button of the Mode group, whoever asks for it.
-    for (int i = 0; i < window_.RadioGroup1->Count(); ++i)
-        modeButtons_.push_back(QObject::connect(window_.RadioGroup1->Button(i),
-                                                &QRadioButton::toggled, [this](bool checked) {
-                                                    if (checked) ++modeChanges_;
-                                                }));
-}
-
-TPanelReceiver::~TPanelReceiver() {
-    for (const QMetaObject::Connection& connection : modeButtons_) QObject::disconnect(connection);
-}
-
 std::optional<std::int32_t> TPanelReceiver::FrequencyHz() const {
-    if (SentFrequencyHz) return SentFrequencyHz;
-    try {
-        return receiver::ConvertFrequency(window_.Edit1->Text().toStdString()).hz;
-    } catch (const core::Exception&) {
-        return std::nullopt;
-    }
-}
-
-bool TPanelReceiver::CanSendFrequency() const {
-    try {
-        receiver::ConvertFrequency(window_.Edit1->Text().toStdString());
-        return true;
-    } catch (const core::Exception&) {
-        return false;
-    }
+    return model_.State().FrequencyHz;
 }
 
 void TPanelReceiver::Tune(std::int32_t hz) {
-    window_.Edit1->SetText(QString::fromStdString(receiver::FormatFrequencyTextWholeHz(hz)));
-    window_.Button1Click(window_.Button1);
+    model_.Tune(hz);
 }
 
-// The texts the receiver was last given, read as the rows their codes send.
 int TPanelReceiver::Mode() const {
-    return receiver::ModeIndexForCode(receiver::ModeCode(CurrentMode)).value_or(0);
+    return model_.ModeIndex();
 }
 
 int TPanelReceiver::Filter() const {
-    return receiver::FilterIndexForCode(receiver::FilterCode(CurrentFilter)).value_or(0);
+    return model_.FilterIndex();
 }
 
-void TPanelReceiver::SetMode(int mode) {
-    window_.RadioGroup1->SetItemIndex(mode);
+std::uint64_t TPanelReceiver::ModeChanges() const {
+    return model_.ModeChanges();
 }
 
-void TPanelReceiver::SetFilter(int filter) {
-    window_.RadioGroup2->SetItemIndex(filter);
+void TPanelReceiver::SetModeAndFilter(int mode, std::optional<int> filter) {
+    model_.TuneTo(std::nullopt, mode, filter);
 }
 
 int TPanelReceiver::Volume() const {
-    return ::Volume;
+    return model_.State().Volume;
 }
 
 void TPanelReceiver::SetVolume(int level) {
-    ::Volume = level;
-    SendVolumeCommand();
+    model_.SetVolume(level);
 }
 
 bool TPanelReceiver::SwitchOn(remote::Switch which) const {
-    return SwitchGroup(window_, which)->ItemIndex() > 0;
+    return model_.SwitchOn(ModelSwitch(which));
 }
 
 void TPanelReceiver::SetSwitch(remote::Switch which, bool on) {
-    SwitchGroup(window_, which)->SetItemIndex(on ? 1 : 0);
+    model_.SetSwitch(ModelSwitch(which), on);
 }
 
 void TPanelReceiver::Off() {
-    window_.Button5Click(window_.Button5);
+    model_.Off();
 }
 
 void TPanelReceiver::Initialize() {
-    window_.Button2Click(window_.Button2);
+    model_.Initialize();
 }
 
-TRemoteControl::TRemoteControl(TQuarnel& window, platform::TMenuItem* item, QObject* parent)
+TRemoteControl::TRemoteControl(model::ReceiverModel& model, platform::TMenuItem* item,
+                               QObject* parent)
     : QObject(parent),
-      receiver_(window),
+      receiver_(model),
       executor_(receiver_),
       listener_(
           item, [this](const remote::Request& request) { return Execute(request); }, nullptr) {}

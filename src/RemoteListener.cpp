@@ -29,14 +29,16 @@ TRemoteListener::Address TRemoteListener::ReadAddress(settings::TRegistry& regis
     return address;
 }
 
-// Not inside a modal box's own event loop (that is within another handler), no input from the
-// window waiting (the person at the panel comes first), and the program not ending. A pulled-down
-// menu holds nothing back.
-bool TRemoteListener::CommandMayRun() {
+// Nothing once the program is ending; only reads inside a modal box's own event loop (the sets
+// wait behind the box, as a click would); nothing while input from the window waits (the person
+// at the panel comes first). A pulled-down menu holds nothing back.
+remote::Turn TRemoteListener::CommandTurn() {
     const platform::TApplication& application = platform::Application();
-    return !QApplication::activeModalWidget() && !platform::TInputGate::Holding() &&
-           !platform::TSignalClose::Requested() && !application.Terminating() &&
-           !application.Ended();
+    if (platform::TSignalClose::Requested() || application.Terminating() || application.Ended())
+        return remote::Turn::Wait;
+    if (QApplication::activeModalWidget()) return remote::Turn::ReadsOnly;
+    if (platform::TInputGate::Holding()) return remote::Turn::Wait;
+    return remote::Turn::Run;
 }
 
 std::optional<QString> TRemoteListener::Listen(const Address& address) {
@@ -49,7 +51,7 @@ std::optional<QString> TRemoteListener::Listen(const Address& address) {
             return *error;
         }
         listener_ =
-            std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandMayRun);
+            std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandTurn);
     }
     const std::optional<QString> reason = listener_->Listen(address.host, address.port);
     item_->SetChecked(!reason);
@@ -60,10 +62,10 @@ std::optional<QString> TRemoteListener::Listen(const Address& address) {
         .arg(*reason);
 }
 
-void TRemoteListener::Restore(settings::TRegistry*& registrySlot) {
+void TRemoteListener::Restore() {
     bool enabled = false;
     Address address;
-    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+    RunSettingsBlock(registry_, settings::kRemoteControl, [&](settings::TRegistry& registry) {
         enabled = settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
         address = ReadAddress(registry);
     });
@@ -72,9 +74,9 @@ void TRemoteListener::Restore(settings::TRegistry*& registrySlot) {
         platform::Application().HandleException(core::Exception(error->toStdString()));
 }
 
-void TRemoteListener::Switch(settings::TRegistry*& registrySlot) {
+void TRemoteListener::Switch() {
     std::optional<QString> error;
-    RunSettingsBlock(registrySlot, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+    RunSettingsBlock(registry_, settings::kRemoteControl, [&](settings::TRegistry& registry) {
         const Address address = ReadAddress(registry);
         if (item_->Checked())
             error = Listen(address);

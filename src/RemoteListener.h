@@ -25,10 +25,10 @@ public:
 
     // Start-up: listens when the stored switch is on. A failure is shown in one error box and
     // leaves the item unchecked; the stored switch stays as it is.
-    void Restore(settings::TRegistry*& registrySlot);
+    void Restore();
     // The menu item was chosen: listens or stops as its check mark now says and stores that. A
     // failure to listen unchecks the item, stores it off and raises the error for the box.
-    void Switch(settings::TRegistry*& registrySlot);
+    void Switch();
     // Stops listening and drops every client (the main window closes).
     void Stop();
 
@@ -44,13 +44,14 @@ private:
         std::optional<std::string> portRefused;
     };
     static Address ReadAddress(settings::TRegistry& registry);
-    // Whether a client's command may run now.
-    static bool CommandMayRun();
+    // Whether a client's line may run now.
+    static remote::Turn CommandTurn();
     // Loads the plugin when needed and listens; the error box's text when it cannot. A stored
     // port that was not taken is shown in a box of its own first, once the port is to be used.
     std::optional<QString> Listen(const Address& address);
 
     platform::TMenuItem* item_;
+    settings::TRegistry* registry_ = nullptr;  // the accessor of the settings block that runs
     remote::Executor executor_;
     std::unique_ptr<remote::Listener> listener_;  // made on the first switch on
 };

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -159,6 +160,13 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         insert(QString(QChar(static_cast<unsigned char>(key))));
 }
 
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    if (OnExit) OnExit(this);
+}
+
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!OnKeyPress || event->commitString().isEmpty()) {
         QLineEdit::inputMethodEvent(event);
@@ -205,6 +213,11 @@ void TRadioGroup::SetItemIndex(int index) {
     ShowChoice();
     // No choice is no click: there is no item whose handler could act on it.
     if (index_ >= 0 && OnClick) OnClick(this);
+}
+
+void TRadioGroup::ShowItemIndex(int index) {
+    index_ = std::clamp(index, -1, Count() - 1);
+    ShowChoice();
 }
 
 void TRadioGroup::UserClicked(int index) {

@@ -73,8 +73,13 @@ public:
     // The Steps a key press gives OnStep; 0 for a key that does not step (or without OnStep).
     int StepsOf(const QKeyEvent* event) const;
 
+    // The keyboard focus left the box for another control (not for another window or a menu,
+    // after which it comes back to the box).
+    TNotifyEvent OnExit;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -100,6 +105,9 @@ public:
     // guarded: an exception leaving OnClick leaves SetItemIndex (the choice has changed all the
     // same). Any negative index gives -1: no choice, and no OnClick. An equal value does nothing.
     void SetItemIndex(int index);
+    // Shows a choice made elsewhere (the receiver changed by a remote client): as SetItemIndex,
+    // but no OnClick runs, since the command has gone out already.
+    void ShowItemIndex(int index);
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
 

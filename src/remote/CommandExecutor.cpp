@@ -132,11 +132,12 @@ Reply CommandExecutor::SetMode(const Request& request) {
     if (!passband.valid) return Error(kInvalidParameter);
     const bool modeChanges = *mode != receiver_.Mode();
     const bool filterChanges = passband.filter && *passband.filter != receiver_.Filter();
-    // Either change sends the frequency again: the panel needs one to send.
-    if ((modeChanges || filterChanges) && !receiver_.CanSendFrequency())
-        return Error(kInvalidParameter);
-    if (modeChanges) receiver_.SetMode(*mode);
-    if (filterChanges) receiver_.SetFilter(*passband.filter);
+    // Either change sends the frequency again, one command for both: the panel needs a
+    // frequency to send.
+    if (modeChanges || filterChanges) {
+        if (!receiver_.FrequencyHz()) return Error(kInvalidParameter);
+        receiver_.SetModeAndFilter(*mode, filterChanges ? passband.filter : std::nullopt);
+    }
     clientModeName_ = ClientModeName{request.args[0], receiver_.ModeChanges()};
     return Done();
 }

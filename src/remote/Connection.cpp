@@ -39,6 +39,11 @@ std::optional<LineFramer::Item> Connection::TakeItem() {
     return std::exchange(next_, std::nullopt);
 }
 
+const LineFramer::Item* Connection::PeekItem() {
+    if (!HasItem() || !next_) return nullptr;
+    return &*next_;
+}
+
 bool Connection::Drained() {
     return ended_ && !HasItem();
 }

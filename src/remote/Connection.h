@@ -32,6 +32,8 @@ public:
     // Whether a line (or a refused one) is waiting to be served.
     bool HasItem();
     std::optional<LineFramer::Item> TakeItem();
+    // The item waiting to be served, left in place; null when there is none.
+    const LineFramer::Item* PeekItem();
     // The client has shut down its side and every line it sent has been taken.
     bool Drained();
 
@@ -49,6 +51,10 @@ public:
     TimePoint LastHeard() const { return lastHeard_; }
 
     int refusedInARow = 0;  // refused lines since the last line taken
+    // How long a modal box has held the waiting line: the time of holds that ended, and the
+    // start of the one going on.
+    std::chrono::steady_clock::duration heldByBox{};
+    std::optional<TimePoint> heldSince;
 
 signals:
     // A line came, or the client's side ended: there is something to serve.

@@ -16,9 +16,13 @@ namespace remote {
 
 // Runs one request; it must not throw (what it returns is the answer).
 using Executor = std::function<Reply(const Request&)>;
-// Whether a command may run now: false while a modal box runs its own event loop, while input
-// from the window waits, or once the program is ending. The line waits and is tried again.
-using Gate = std::function<bool()>;
+// Whether a client's line may run now; a line that may not waits and is tried again.
+enum class Turn {
+    Run,        // now
+    Wait,       // not yet: input from the window waits, or the program is ending
+    ReadsOnly,  // a modal box runs its own event loop: a read runs, a set waits behind the box
+};
+using Gate = std::function<Turn()>;
 
 // Accepts the clients' connections and serves their lines, one line per turn of the event loop.
 class Listener {

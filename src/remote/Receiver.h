@@ -16,12 +16,10 @@ class Receiver {
 public:
     virtual ~Receiver() = default;
 
-    // The frequency last sent; before the first, the one in the entry box; nothing when neither
-    // holds one.
+    // The frequency last sent; before the first, the one the entry box started with; nothing
+    // when neither holds one (a change of mode or filter then cannot be sent).
     virtual std::optional<std::int32_t> FrequencyHz() const = 0;
-    // Whether a frequency command can be sent: a change of mode or filter sends one.
-    virtual bool CanSendFrequency() const = 0;
-    // Set with that frequency in the entry box.
+    // One frequency command for that frequency.
     virtual void Tune(std::int32_t hz) = 0;
 
     // The mode and filter the receiver was last given.
@@ -29,9 +27,9 @@ public:
     virtual int Filter() const = 0;
     // How often the mode has changed, by any hand (a click, a client, a restore).
     virtual std::uint64_t ModeChanges() const = 0;
-    // Chooses that item of the Mode or Filter group; a change sends the frequency command.
-    virtual void SetMode(int mode) = 0;
-    virtual void SetFilter(int filter) = 0;
+    // The mode and, when given, the filter changed together: one frequency command carrying
+    // both, at the frequency last sent.
+    virtual void SetModeAndFilter(int mode, std::optional<int> filter) = 0;
 
     // The volume level, 0..255.
     virtual int Volume() const = 0;

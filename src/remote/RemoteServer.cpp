@@ -117,19 +117,62 @@ void RemoteServer::PlanTurn(int delayMs) {
         QTimer::singleShot(delayMs, this, &RemoteServer::ServeTurn);
 }
 
-// One line of the client first in turn; the next one in a later turn of the event loop.
+// One line of the client first in turn that may run now; the next one in a later turn of the
+// event loop.
 void RemoteServer::ServeTurn() {
     turnPlanned_ = false;
     if (ready_.empty()) return;
-    if (gate_ && !gate_()) {
+    const Turn turn = gate_ ? gate_() : Turn::Run;
+    if (turn == Turn::Wait) {
         PlanTurn(kGateRetryMs);
         return;
     }
-    Connection* connection = ready_.front();
-    ready_.pop_front();
-    Serve(connection);
-    Enqueue(connection);  // behind the others, when it has another line
-    if (!ready_.empty()) PlanTurn();
+    if (turn == Turn::Run) EndBoxHolds();
+    for (auto next = ready_.begin(); next != ready_.end(); ++next) {
+        Connection* connection = *next;
+        const bool held = turn == Turn::ReadsOnly && WaitsWithSet(connection);
+        if (held && !HeldTooLong(connection)) continue;
+        ready_.erase(next);
+        if (held)
+            AnswerTimedOut(connection);
+        else
+            Serve(connection);
+        Enqueue(connection);  // behind the others, when it has another line
+        if (!ready_.empty()) PlanTurn();
+        return;
+    }
+    PlanTurn(kGateRetryMs);  // every waiting line is a set behind the box
+}
+
+bool RemoteServer::WaitsWithSet(Connection* connection) {
+    const LineFramer::Item* item = connection->PeekItem();
+    if (!item || item->refused) return false;
+    const Request request = ParseRequest(item->line);
+    return request.error == kOk && request.row && request.row->kind == Kind::Set;
+}
+
+bool RemoteServer::HeldTooLong(Connection* connection) {
+    const auto now = clock_();
+    if (!connection->heldSince) connection->heldSince = now;
+    return connection->heldByBox + (now - *connection->heldSince) >= kBoxHoldLimit;
+}
+
+void RemoteServer::EndBoxHolds() {
+    const auto now = clock_();
+    for (Connection* connection : connections_) {
+        if (!connection->heldSince) continue;
+        connection->heldByBox += now - *connection->heldSince;
+        connection->heldSince.reset();
+    }
+}
+
+void RemoteServer::AnswerTimedOut(Connection* connection) {
+    const std::optional<LineFramer::Item> item = connection->TakeItem();
+    connection->heldByBox = {};
+    connection->heldSince.reset();
+    if (!item) return;
+    connection->refusedInARow = 0;
+    connection->Send(FormatReply(ParseRequest(item->line), Reply{kTimedOut, {}}));
 }
 
 void RemoteServer::Serve(Connection* connection) {
@@ -144,6 +187,8 @@ void RemoteServer::Serve(Connection* connection) {
         if (++connection->refusedInARow >= kRefusalsToClose) connection->Finish();
         return;
     }
+    connection->heldByBox = {};
+    connection->heldSince.reset();
     if (item->line.empty()) return;
     connection->refusedInARow = 0;
     const Request request = ParseRequest(item->line);

@@ -22,6 +22,10 @@ class Connection;
 // between other handlers like a click and the window's own input comes between any two. Nothing
 // is queued here beyond the lines a client's framer holds.
 //
+// While a modal box is open the gate lets reads run and holds sets; a set held for kBoxHoldLimit
+// in all is answered kTimedOut and never carried out, so the client and the receiver stay in
+// step. Only time behind a box counts: lines queued behind others run in order, however long.
+//
 // When every slot is taken, a new client takes the slot of the connection silent longest, if it
 // has sent nothing (and waits for nothing) for over kIdleTakeover; otherwise it is refused.
 class RemoteServer : public QObject, public Listener {
@@ -29,6 +33,7 @@ class RemoteServer : public QObject, public Listener {
 public:
     static constexpr int kMaxClients = 8;
     static constexpr std::chrono::seconds kIdleTakeover{60};
+    static constexpr std::chrono::seconds kBoxHoldLimit{2};
 
     using Executor = remote::Executor;
     using Gate = remote::Gate;
@@ -57,6 +62,12 @@ private:
     void PlanTurn(int delayMs = 0);
     void ServeTurn();
     void Serve(Connection* connection);
+    // Whether the connection's waiting line sets something (a box holds those).
+    static bool WaitsWithSet(Connection* connection);
+    // Notes the box's hold on a waiting set; true once it has held it for kBoxHoldLimit.
+    bool HeldTooLong(Connection* connection);
+    void EndBoxHolds();
+    void AnswerTimedOut(Connection* connection);
     void Forget(Connection* connection);
 
     Executor executor_;

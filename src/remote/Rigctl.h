@@ -86,6 +86,7 @@ inline constexpr std::size_t kMaxDroppedBytes = std::size_t{64} * 1024;
 inline constexpr int kOk = 0;
 inline constexpr int kInvalidParameter = -1;
 inline constexpr int kNotImplemented = -4;
+inline constexpr int kTimedOut = -5;
 inline constexpr int kLinkFailed = -6;
 inline constexpr int kInternalError = -7;
 inline constexpr int kRefusedLine = -8;

@@ -230,7 +230,6 @@ void MonitorTest::panelHandlersThroughTheRealPort() {
     platform::Application().SetDialogHook(
         [&](const QString&, const QString& text, platform::TMsgDlgType) { boxes << text; });
     core::ScopedSleepOverride noPauses([](unsigned) {});
-    ResetModuleState();
     platform::Application().CreateForm(Quarnel);
     platform::Application().CreateForm(Quarnel2);
     Quarnel->SetVisible(true);
@@ -259,7 +258,7 @@ void MonitorTest::panelHandlersThroughTheRealPort() {
         "Initialize sequence, command 12 of 12",
         "AGC on",
         "frequency 145.312000 MHz, LSB, 15 KHz filter",
-        "volume level " + QString::number(112 + VolumeStep),
+        "volume level " + QString::number(112 + Quarnel->Model().State().VolumeStep),
         "IF shift level 129",
         "power off",
     };

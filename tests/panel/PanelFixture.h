@@ -5,8 +5,8 @@
 // under the test's XDG_CONFIG_HOME, or a throwaway registry), the error and message boxes and the
 // 100 ms pauses recorded instead of shown and slept.
 //
-// One fixture per test case: it starts from an empty store and fresh module state, and its
-// destructor destroys both windows.
+// One fixture per test case: it starts from an empty store, its windows from the receiver's start
+// values, and its destructor destroys both windows.
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +29,15 @@
 #include "tools/TestStore.h"
 
 namespace panel_testing {
+
+// The receiver as the started panel knows it.
+inline model::ReceiverState& State() {
+    return Quarnel->Model().State();
+}
+// The port number the link uses.
+inline int ComPortNumber() {
+    return Quarnel->ApdComPort1->ComNumber();
+}
 
 struct Box {
     QString title;
@@ -62,7 +71,6 @@ public:
                 boxes.push_back({title, text, type});
                 if (onBox) onBox();
             });
-        ResetModuleState();
     }
 
     // Port n becomes a link to `device` (a pty's slave side).

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "receiver/Commands.h"
 
 using panel_testing::PanelFixture;
+using panel_testing::State;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -183,21 +185,58 @@ private slots:
         BusyPanel panel;
         QVERIFY(panel.Ready());
         Quarnel->Edit1->SetText("145.300");
-        FreqStep = 10;
+        State().FreqStep = 10;
         const QPoint at = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
         const auto wheel =
             StartX("xdotool", ClickArguments(at, {"--repeat", "40", "--delay", "25", "4"}));
-        QTRY_COMPARE_WITH_TIMEOUT(FrequencyHz, std::int32_t{145300400}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(State().FrequencyHz.value_or(0), std::int32_t{145300400}, 20000);
         QTRY_COMPARE(wheel->state(), QProcess::NotRunning);
         const Clock::time_point wheelStopped = Clock::now();
         QTest::qWait(500);
-        QCOMPARE(FrequencyHz, std::int32_t{145300400});
-        QCOMPARE(FreqStep, 10u);
+        QCOMPARE(State().FrequencyHz.value_or(0), std::int32_t{145300400});
+        QCOMPARE(State().FreqStep, 10u);
         const std::int64_t tail = MsBetween(wheelStopped, panel.sent.back().first);
         qInfo("40 notches: %zu commands, the last %lld ms after the wheel stopped",
               panel.sent.size(), static_cast<long long>(tail));
         QVERIFY2(panel.sent.size() < 40, qPrintable(QString::number(panel.sent.size())));
         QVERIFY2(tail < 500, qPrintable(QString::number(tail)));
+    }
+
+    // A tracker retunes every 300 ms while the user selects the entry, types a frequency and
+    // presses Set: the box keeps what was typed, and Set sends exactly that.
+    void typingWhileAClientTunes() {
+        BusyPanel panel;
+        QVERIFY(panel.Ready());
+        QTcpSocket tracker;
+        tracker.connectToHost("127.0.0.1", BusyPanel::Port());
+        QVERIFY(tracker.waitForConnected(5000));
+        int hz = 145000000;
+        QTimer doppler;
+        QObject::connect(&doppler, &QTimer::timeout,
+                         [&] { tracker.write("F " + QByteArray::number(hz += 750) + "\n"); });
+        doppler.start(300);
+        QTRY_VERIFY(Quarnel->Edit1->Text().startsWith("145.000"));
+
+        const QPoint box = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
+        const auto typing = StartX(
+            "xdotool", ClickArguments(box, {"1", "key", "--delay", "100", "End", "shift+Home",
+                                            "type", "--delay", "150", "7.123456"}));
+        QTRY_COMPARE_WITH_TIMEOUT(typing->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.123456"));
+        const int tunedMeanwhile = hz;
+
+        const Clock::time_point pressed = Clock::now();
+        const QPoint set = Quarnel->Button1->mapToGlobal(Quarnel->Button1->rect().center());
+        const auto click = StartX("xdotool", ClickArguments(set, {"1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.SentAt("K00007123456", pressed).has_value(), 5000);
+        doppler.stop();
+        QTRY_COMPARE(click->state(), QProcess::NotRunning);
+        QVERIFY2(tunedMeanwhile > 145001500, "the tracker tuned while the user typed");
+        // Every other command was the tracker's own frequency, whole.
+        for (const auto& [at, command] : panel.sent)
+            QVERIFY2(command.find("K00007123456") != std::string::npos ||
+                         command.rfind("K0014500", 0) == 0,
+                     command.c_str());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "tools/TestHelpers.h"
 
 using panel_testing::PanelFixture;
+using panel_testing::State;
 using testing::DeliverPending;
 using testing::kAtRest;
 using testing::kCtsDropped;
@@ -103,7 +104,7 @@ private slots:
     // Click tuning with a step of 1 Hz moves by exactly 1 Hz each way, not by a rounded step.
     void oneHzStep() {
         ClickTuningPanel panel;
-        FreqStep = 1;
+        State().FreqStep = 1;
         panel.setLines(kCtsDropped);
         panel.setLines(kAtRest);
         panel.setLines(kDcdDropped);
@@ -137,7 +138,7 @@ private slots:
         Quarnel->Setup1->Click();
         Quarnel2->RadioGroup1->SetItemIndex(1);
         panel.saveSetup();
-        QVERIFY(ClickTune);
+        QVERIFY(State().ClickTune);
         panel.ClearRecords();
 
         panel.setLines(kCtsDropped);
@@ -232,7 +233,7 @@ private slots:
         panel.Start();
         QVERIFY(!panel.boxes.empty());
         QVERIFY(panel.boxes[0].text.startsWith("ie_BadId - Specified comport doesn't exist"));
-        QVERIFY(StatusTriggerHandle != 0);
+        QVERIFY(State().StatusTriggerHandle != 0);
 
         panel.device->clearOpenFailure(PanelFixture::PortPath(1));
         panel.ClearRecords();

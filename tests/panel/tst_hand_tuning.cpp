@@ -9,6 +9,7 @@
 #include "tools/TestHelpers.h"
 
 using panel_testing::StartedPanel;
+using panel_testing::State;
 
 namespace {
 
@@ -57,7 +58,7 @@ private slots:
         QFETCH(QStringList, fields);
         StartedPanel panel;
         Quarnel->Edit1->SetText("145.300");
-        FreqStep = 10;
+        State().FreqStep = 10;
         Quarnel->Edit1->setFocus();
         const QStringList words = input.split(' ');
         if (words[0] == "wheel") {
@@ -76,7 +77,7 @@ private slots:
             sent << QString::fromStdString(write.substr(2, 10));
         }
         QCOMPARE(sent, fields);
-        QCOMPARE(FreqStep, 10u);  // the ten-fold steps give it back
+        QCOMPARE(State().FreqStep, 10u);  // the ten-fold steps give it back
         QVERIFY(panel.boxes.empty());
     }
 
@@ -85,12 +86,12 @@ private slots:
     void errorAndNoTyping() {
         StartedPanel panel;
         Quarnel->Edit1->SetText("");
-        FreqStep = 10;
+        State().FreqStep = 10;
         QTest::keyClick(Quarnel->Edit1, Qt::Key_PageUp);
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         QCOMPARE(panel.boxes[0].text, QString("'' is not a valid floating point value."));
         QVERIFY(panel.Writes().empty());
-        QCOMPARE(FreqStep, 10u);
+        QCOMPARE(State().FreqStep, 10u);
         QCOMPARE(Quarnel->Edit1->Text(), QString());
     }
 };

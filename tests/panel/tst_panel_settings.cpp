@@ -13,7 +13,9 @@
 #include "tools/TestHelpers.h"
 
 using namespace platform;
+using panel_testing::ComPortNumber;
 using panel_testing::PanelFixture;
+using panel_testing::State;
 
 namespace {
 
@@ -49,7 +51,7 @@ private slots:
         panel.Start();
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.312"));
         QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 0);
-        QCOMPARE(CurrentMode, std::string("LSB"));
+        QCOMPARE(State().CurrentMode, std::string("LSB"));
         QCOMPARE(panel.Writes(), (std::vector<std::string>{FrequencyLsb("0145312000")}));
         QCOMPARE(panel.device->openAttempts(),
                  (std::vector<std::string>{PanelFixture::PortPath(1)}));
@@ -57,10 +59,10 @@ private slots:
         QCOMPARE(Quarnel->Left(), 50);
         QCOMPARE(Quarnel2->Top(), 50);
         QCOMPARE(Quarnel2->Left(), 50);
-        QCOMPARE(VolumeStep, 2);
-        QCOMPARE(FreqStep, 1u);
-        QCOMPARE(ComPortNumber, 1);
-        QVERIFY(ClickTune);
+        QCOMPARE(State().VolumeStep, 2);
+        QCOMPARE(State().FreqStep, 1u);
+        QCOMPARE(ComPortNumber(), 1);
+        QVERIFY(State().ClickTune);
         QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 1);
         QVERIFY(panel.boxes.empty());
         QVERIFY(QFile::exists(PanelFixture::SettingsFile()));
@@ -100,10 +102,10 @@ private slots:
         QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 1);
         QCOMPARE(Quarnel->Left(), 120);
         QCOMPARE(Quarnel->Top(), 80);
-        QCOMPARE(VolumeStep, 16);
-        QCOMPARE(FreqStep, 50u);
-        QCOMPARE(ComPortNumber, 3);
-        QVERIFY(!ClickTune);
+        QCOMPARE(State().VolumeStep, 16);
+        QCOMPARE(State().FreqStep, 50u);
+        QCOMPARE(ComPortNumber(), 3);
+        QVERIFY(!State().ClickTune);
         QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);  // the restored Off, not the design's On
         // Sent on the stored port 3 only, none on port 1 first: CW 3 KHz, CW 15 KHz, AGC on, ATT
         // on.
@@ -167,8 +169,8 @@ private slots:
         panel.Start();
         QCOMPARE(Quarnel->Edit1->Text(), entry);
         QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), mode);
-        QCOMPARE(VolumeStep, volumeStep);
-        QCOMPARE(ClickTune, clickTune);
+        QCOMPARE(State().VolumeStep, volumeStep);
+        QCOMPARE(State().ClickTune, clickTune);
         QCOMPARE(BoxTexts(panel), boxes);
         QVERIFY(Quarnel->isVisible());
     }
@@ -193,7 +195,7 @@ private slots:
         for (TRadioGroup* group : {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
                                    Quarnel->RadioGroup4, Quarnel->RadioGroup5})
             QCOMPARE(group->ItemIndex(), -1);
-        QCOMPARE(CurrentMode, std::string("USB"));
+        QCOMPARE(State().CurrentMode, std::string("USB"));
     }
 
     // Files no panel wrote: the panel starts, shows only errors the store names, keeps every
@@ -358,16 +360,16 @@ private slots:
         Quarnel2->ListBox3->SetItemIndex(2);
         Click(Quarnel2->Button2);  // Cancel
         QVERIFY(!Quarnel2->isVisible());
-        QCOMPARE(VolumeStep, 2);
+        QCOMPARE(State().VolumeStep, 2);
         QCOMPARE(PanelFixture::Stored(settings::kVolumeStep), QString("<none>"));
 
         Quarnel->Setup1->Click();
         QCOMPARE(Quarnel2->ListBox1->ItemIndex(), 3);  // still the changed selection
         panel.ClearRecords();
         Click(Quarnel2->Button1);  // Save
-        QCOMPARE(VolumeStep, 16);
-        QCOMPARE(FreqStep, 50u);
-        QCOMPARE(ComPortNumber, 3);
+        QCOMPARE(State().VolumeStep, 16);
+        QCOMPARE(State().FreqStep, 50u);
+        QCOMPARE(ComPortNumber(), 3);
         QCOMPARE(PanelFixture::Stored(settings::kVolumeStep), QString("3"));
         QCOMPARE(PanelFixture::Stored(settings::kFreqStep), QString("4"));
         QCOMPARE(PanelFixture::Stored(settings::kComPort), QString("2"));
@@ -465,7 +467,7 @@ private slots:
         QCOMPARE(Quarnel->RadioGroup5->ItemIndex(), 1);
         QCOMPARE(Quarnel->Top(), 70);
         QCOMPARE(Quarnel->Left(), 90);
-        QCOMPARE(ComPortNumber, 3);
+        QCOMPARE(ComPortNumber(), 3);
         panel.CloseMain();
         QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("7.1"));
         QCOMPARE(PanelFixture::Stored(settings::kMode), QString("3"));
@@ -488,11 +490,11 @@ private slots:
         QCOMPARE(Quarnel2->ListBox1->ItemIndex(), 0);
         QCOMPARE(Quarnel2->ListBox2->ItemIndex(), 0);
         QCOMPARE(Quarnel2->ListBox3->ItemIndex(), 2);
-        QCOMPARE(VolumeStep, 2);
-        QCOMPARE(FreqStep, 1u);
-        QCOMPARE(ComPortNumber, 3);
+        QCOMPARE(State().VolumeStep, 2);
+        QCOMPARE(State().FreqStep, 1u);
+        QCOMPARE(ComPortNumber(), 3);
         QCOMPARE(Quarnel->ApdComPort1->ComNumber(), 3);
-        QVERIFY(!ClickTune);
+        QVERIFY(!State().ClickTune);
         QCOMPARE(Quarnel2->RadioGroup1->ItemIndex(), 0);
 
         panel.ClearRecords();

@@ -13,6 +13,7 @@
 using namespace platform;
 using panel_testing::PanelFixture;
 using panel_testing::StartedPanel;
+using panel_testing::State;
 
 namespace {
 
@@ -111,13 +112,13 @@ private slots:
         QFETCH(QString, field);
         StartedPanel panel;
         Quarnel->Edit1->SetText(before);
-        FreqStep = step;
+        State().FreqStep = step;
         Click(StepButton(button));
         QCOMPARE(Quarnel->Edit1->Text(), after);
         QCOMPARE(panel.Writes().size(), std::size_t{1});
         QCOMPARE(panel.Writes()[0].size(), std::size_t{20});
         QCOMPARE(FieldOf(panel.Writes()[0]), field.toStdString());
-        QCOMPARE(FreqStep, step);  // the ten-fold buttons give it back
+        QCOMPARE(State().FreqStep, step);  // the ten-fold buttons give it back
         QVERIFY(panel.boxes.empty());
     }
 
@@ -127,7 +128,7 @@ private slots:
         PanelFixture panel;
         PanelFixture::Store(settings::kFrequency, "145.300005");
         panel.Start();
-        QCOMPARE(FreqStep, 1u);
+        QCOMPARE(State().FreqStep, 1u);
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.300005"));
         Click(StepButton(">"));
         Click(StepButton(">"));
@@ -142,11 +143,11 @@ private slots:
     // A ten-fold step that fails still gives FreqStep back, and sends nothing.
     void tenFoldRestoresStepAfterError() {
         StartedPanel panel;
-        FreqStep = 50;
+        State().FreqStep = 50;
         for (const char* caption : {">>", "<<"}) {
             Quarnel->Edit1->SetText("");
             Click(StepButton(caption));
-            QCOMPARE(FreqStep, 50u);
+            QCOMPARE(State().FreqStep, 50u);
         }
         QCOMPARE(panel.boxes.size(), std::size_t{2});
         QVERIFY(panel.Writes().empty());
@@ -242,10 +243,10 @@ private slots:
         QFETCH(int, after);
         QFETCH(QString, sent);
         StartedPanel panel;
-        Volume = start;
-        VolumeStep = step;
+        State().Volume = start;
+        State().VolumeStep = step;
         Click(button == "^" ? Quarnel->Button3 : Quarnel->Button4);
-        QCOMPARE(Volume, after);
+        QCOMPARE(State().Volume, after);
         QCOMPARE(panel.Writes(), (std::vector<std::string>{sent.toStdString()}));
     }
 
@@ -275,7 +276,7 @@ private slots:
         Quarnel->TrackBar1->SetPosition(position == 0 ? 1 : position - 1);
         QTest::keyClick(Quarnel->TrackBar1, position == 0 ? Qt::Key_Left : Qt::Key_Right);
         QCOMPARE(Quarnel->Label3->Caption(), label);
-        QCOMPARE(IFShift, position);
+        QCOMPARE(State().IFShift, position);
         QCOMPARE(panel.Writes(), (std::vector<std::string>{sent.toStdString()}));
     }
 
@@ -301,8 +302,8 @@ private slots:
                 Quarnel->Edit1->Text(), Quarnel->RadioGroup1->ItemIndex(),
                 Quarnel->RadioGroup2->ItemIndex(), Quarnel->RadioGroup3->ItemIndex(),
                 Quarnel->RadioGroup4->ItemIndex(), Quarnel->RadioGroup5->ItemIndex(),
-                Quarnel->TrackBar1->Position(), Quarnel->Label3->Caption(), Volume, IFShift,
-                CurrentMode, CurrentFilter, FrequencyCommand);
+                Quarnel->TrackBar1->Position(), Quarnel->Label3->Caption(), State().Volume,
+                State().IFShift, State().CurrentMode, State().CurrentFilter, State().FrequencyHz);
         };
         const auto before = snapshot();
         Click(Quarnel->Button2);

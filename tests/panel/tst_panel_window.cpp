@@ -22,6 +22,7 @@
 
 using namespace platform;
 using panel_testing::PanelFixture;
+using panel_testing::State;
 
 namespace {
 
@@ -245,7 +246,7 @@ private slots:
         PanelFixture panel;
         panel.Start();
         QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);  // a good command first
-        const std::string previous = FrequencyCommand;
+        const std::optional<std::int32_t> previous = State().FrequencyHz;
         panel.ClearRecords();
         Quarnel->Edit1->SetText(entry);  // pasted past the key filter, or set by the store
         QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);
@@ -254,7 +255,7 @@ private slots:
         QCOMPARE(panel.boxes[0].type, TMsgDlgType::mtError);
         QCOMPARE(panel.boxes[0].title, platform::Application().Title());
         QVERIFY(panel.Writes().empty());
-        QCOMPARE(FrequencyCommand, previous);
+        QCOMPARE(State().FrequencyHz, previous);
     }
 
     // "." is the separator whatever the user's locale says.

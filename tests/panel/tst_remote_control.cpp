@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMenu>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 
 using panel_testing::FreeLoopbackPort;
 using panel_testing::PanelFixture;
+using panel_testing::State;
 
 namespace {
 
@@ -112,10 +114,13 @@ private slots:
         QTest::newRow(";F") << QByteArray(";\\set_freq 14074000")
                             << QByteArray("set_freq: 14074000;RPRT 0\n") << at14074 << "14.074000";
 
-        // Mode and filter through their radio groups: one frequency command for each change.
+        // Mode and filter changed together: one frequency command carrying both.
         QTest::newRow("M FM 0: the 15 KHz filter")
-            << QByteArray("M FM 0") << QByteArray("RPRT 0\n")
-            << Frequency("0145312000", "05") + Frequency("0145312000", "05", "02") << "145.312";
+            << QByteArray("M FM 0") << QByteArray("RPRT 0\n") << Frequency("0145312000", "05", "02")
+            << "145.312";
+        QTest::newRow("M AM 6000 from LSB on 3 KHz")
+            << QByteArray("M AM 6000") << QByteArray("RPRT 0\n")
+            << Frequency("0145312000", "02", "01") << "145.312";
         QTest::newRow("M PKTUSB -1") << QByteArray("M PKTUSB -1") << QByteArray("RPRT 0\n")
                                      << Frequency("0145312000", "01") << "145.312";
         QTest::newRow("M wider than every filter")
@@ -181,7 +186,7 @@ private slots:
         QCOMPARE(Quarnel->RadioGroup4->ItemIndex(), 1);
         QCOMPARE(client.Ask("u NB", "1\n"), QByteArray("1\n"));
         // A step by hand, then f: the frequency the step sent.
-        FreqStep = 10;
+        State().FreqStep = 10;
         Quarnel->Button8->click();
         QCOMPARE(client.Ask("f", "145312010\n"), QByteArray("145312010\n"));
         // Typed but not sent: f still answers what was sent.
@@ -199,7 +204,9 @@ private slots:
         QCOMPARE(client.Ask("m", "USB\n50000\n"), QByteArray("USB\n50000\n"));
     }
 
-    // Before anything was sent, f answers the entry box's frequency.
+    // Before anything was sent, f answers the frequency the entry box started with; typing
+    // changes nothing until Set. A start text that is no frequency leaves nothing to answer, and
+    // a mode change nothing to send.
     void frequencyBeforeAnySend() {
         PanelFixture panel;
         PanelFixture::Store(settings::kRemoteEnabled, "true");
@@ -211,9 +218,70 @@ private slots:
         QVERIFY(client.Connected());
         QCOMPARE(client.Ask("f", "145312000\n"), QByteArray("145312000\n"));
         Quarnel->Edit1->SetText("7.05");
-        QCOMPARE(client.Ask("f", "7050000\n"), QByteArray("7050000\n"));
-        Quarnel->Edit1->SetText("");
+        QCOMPARE(client.Ask("f", "145312000\n"), QByteArray("145312000\n"));
+    }
+    void noFrequencyAtStart() {
+        PanelFixture panel;
+        PanelFixture::Store(settings::kRemoteEnabled, "true");
+        PanelFixture::Store(settings::kRemotePort, QString::number(FreeLoopbackPort()));
+        PanelFixture::Store(settings::kMode, "1");
+        PanelFixture::Store(settings::kFrequency, "7,05");
+        panel.Start();
+        Client client(Quarnel->RemoteControl->Server().Port());
+        QVERIFY(client.Connected());
         QCOMPARE(client.Ask("f", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+        QCOMPARE(client.Ask("M AM 0", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+        QVERIFY(panel.Writes().empty());
+        QVERIFY(panel.boxes.empty());
+    }
+
+    // The entry box belongs to the user while they type: a client's frequency goes out and f
+    // answers it, but the box keeps the typed text until Set (which sends it) or until the user
+    // leaves the box (which then shows the frequency last sent).
+    void typingKeepsTheBox() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        Quarnel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        Quarnel->Edit1->setFocus();
+        Quarnel->Edit1->selectAll();
+        // Selected, about to type over: already the user's.
+        QCOMPARE(client.Ask("F 145000750", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.312"));
+        QTest::keyClicks(Quarnel->Edit1, "7.12");
+        QCOMPARE(client.Ask("F 145001500", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QTest::keyClicks(Quarnel->Edit1, "3456");
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.123456"));
+        QCOMPARE(client.Ask("f", "145001500\n"), QByteArray("145001500\n"));
+        panel.ClearRecords();
+        QTest::mouseClick(Quarnel->Button1, Qt::LeftButton);
+        QCOMPARE(panel.Wire(), Frequency("0007123456"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.123456"));
+        QCOMPARE(client.Ask("f", "7123456\n"), QByteArray("7123456\n"));
+
+        // Typed, a client tunes, and the user leaves the box: it shows what was sent last.
+        Quarnel->Edit1->setFocus();
+        QTest::keyClicks(Quarnel->Edit1, "9");
+        QCOMPARE(client.Ask("F 14074000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.1234569"));
+        Quarnel->Button3->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.074000"));
+        // Not editing: a client's frequency shows at once.
+        QCOMPARE(client.Ask("F 7000000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.000000"));
+    }
+
+    // A mode and filter change from a client shows in the groups without sending again.
+    void modeAndFilterShownWithoutResend() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("M AM 6000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 2);
+        QCOMPARE(Quarnel->RadioGroup2->ItemIndex(), 1);
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        QCOMPARE(panel.pauses.size(), std::size_t{1});
     }
 
     // The opening sequence of a digital-mode program, then q closes that client only.
@@ -295,13 +363,14 @@ private slots:
         QCOMPARE(client.Ask("F 7100000", "RPRT -6\n"), QByteArray("RPRT -6\n"));
         QVERIFY(!Quarnel->ApdComPort1->Open());
         QVERIFY(panel.boxes.empty());
-        QCOMPARE(Quarnel->Edit1->Text(), QString("7.100000"));
-        // f answers what the receiver really got, not the frequency attempted.
+        // The box and f show what the receiver really got, not the frequency attempted.
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.312"));
         QCOMPARE(client.Ask("f", "145312000\n"), QByteArray("145312000\n"));
     }
 
-    // While a modal box runs its own event loop, commands wait; they run when it closes.
-    void modalBoxHoldsCommandsBack() {
+    // While a modal box runs its own event loop, reads are answered at once and sets wait; a
+    // set let through within the hold runs when the box closes.
+    void modalBoxHoldsSetsNotReads() {
         ListeningPanel panel;
         Client client(panel.Port());
         QVERIFY(client.Connected());
@@ -309,12 +378,48 @@ private slots:
         box.setModal(true);
         box.show();
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        const std::pair<QByteArray, QByteArray> reads[] = {
+            {"f", "145312000\n"}, {"m", "LSB\n3000\n"}, {"l AF", "0.439216\n"},
+            {"u NB", "0\n"},      {"v", "VFOA\n"},      {"s", "0\nVFOA\n"},
+            {"t", "0\n"},         {"\\chk_vfo", "0\n"}};
+        for (const auto& [read, answer] : reads) QCOMPARE(client.Ask(read, answer), answer);
+        QVERIFY(client.Ask("\\dump_state\n", 300).endsWith("done\n"));
         client.Socket().write("F 7100000\n");
         QTest::qWait(300);
         QVERIFY(panel.Writes().empty());
         QCOMPARE(client.Socket().bytesAvailable(), 0);
         box.hide();
         QCOMPARE(client.Ask("", 7), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0007100000"));
+    }
+
+    // A set a box holds for two seconds is answered as timed out and never carried out; the
+    // client's next line is answered in step, and another client's reads go on meanwhile.
+    void heldSetTimesOut() {
+        ListeningPanel panel;
+        Client setter(panel.Port());
+        Client reader(panel.Port());
+        QVERIFY(setter.Connected());
+        QVERIFY(reader.Connected());
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QElapsedTimer held;
+        held.start();
+        setter.Socket().write("F 7100000\nf\n");
+        QElapsedTimer read;
+        read.start();
+        QCOMPARE(reader.Ask("f", "145312000\n"), QByteArray("145312000\n"));
+        qInfo("f answered in %lld ms behind the box", read.elapsed());
+        QVERIFY(QTest::qWaitFor([&] { return setter.Socket().bytesAvailable() > 0; }, 5000));
+        qInfo("the held F answered in %lld ms", held.elapsed());
+        QCOMPARE(setter.Ask("", 18), QByteArray("RPRT -5\n145312000\n"));
+        box.hide();
+        QTest::qWait(300);
+        QVERIFY(panel.Writes().empty());
+        // The next set runs as usual.
+        QCOMPARE(setter.Ask("F 7100000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
         QCOMPARE(panel.Wire(), Frequency("0007100000"));
     }
 

@@ -26,7 +26,7 @@ struct Listening {
                   ran.push_back(request.args.empty() ? std::string() : request.args.back());
                   return remote::Reply{remote::kOk, {}};
               },
-              [] { return true; }) {
+              [] { return remote::Turn::Run; }) {
         const std::optional<QString> error = server.Listen("127.0.0.1", 0);
         if (error) qFatal("cannot listen: %s", qPrintable(*error));
     }

@@ -39,7 +39,6 @@ public:
     enum class Failure { None, Link, Fault };
 
     std::optional<std::int32_t> sentHz = 145312000;
-    bool entryHoldsFrequency = true;
     int mode = 0;
     int filter = 0;
     std::uint64_t modeChanges = 0;
@@ -61,7 +60,6 @@ public:
     }
 
     std::optional<std::int32_t> FrequencyHz() const override { return sentHz; }
-    bool CanSendFrequency() const override { return entryHoldsFrequency; }
     void Tune(std::int32_t hz) override {
         Record("Tune " + core::IntToStr(hz));
         sentHz = hz;
@@ -69,13 +67,11 @@ public:
     int Mode() const override { return mode; }
     int Filter() const override { return filter; }
     std::uint64_t ModeChanges() const override { return modeChanges; }
-    void SetMode(int newMode) override {
-        Record("SetMode " + core::IntToStr(newMode));
-        ChangeModeByHand(newMode);
-    }
-    void SetFilter(int newFilter) override {
-        Record("SetFilter " + core::IntToStr(newFilter));
-        filter = newFilter;
+    void SetModeAndFilter(int newMode, std::optional<int> newFilter) override {
+        Record("SetModeAndFilter " + core::IntToStr(newMode) +
+               (newFilter ? " " + core::IntToStr(*newFilter) : ""));
+        if (newMode != mode) ChangeModeByHand(newMode);
+        if (newFilter) filter = *newFilter;
     }
     int Volume() const override { return volume; }
     void SetVolume(int level) override {
@@ -200,22 +196,22 @@ private slots:
         // Modes and passbands: 0 the mode's normal filter, -1 or none keeps the filter, any other
         // width the narrowest filter that holds it. Only what changes is set.
         row("m", "m", "LSB\n3000\n");
-        row("M FM 0: the 15 kHz filter", "M FM 0", ok, "SetMode 4; SetFilter 2");
-        row("M AM 0: 6 kHz", "M AM 0", ok, "SetMode 2; SetFilter 1");
-        row("M WFM 0: 230 kHz", "M WFM 0", ok, "SetMode 5; SetFilter 4");
-        row("M USB 0: 3 kHz, already", "M USB 0", ok, "SetMode 1");
-        row("M CW 0", "M CW 0", ok, "SetMode 3");
+        row("M FM 0: the 15 kHz filter", "M FM 0", ok, "SetModeAndFilter 4 2");
+        row("M AM 0: 6 kHz", "M AM 0", ok, "SetModeAndFilter 2 1");
+        row("M WFM 0: 230 kHz", "M WFM 0", ok, "SetModeAndFilter 5 4");
+        row("M USB 0: 3 kHz, already", "M USB 0", ok, "SetModeAndFilter 1");
+        row("M CW 0", "M CW 0", ok, "SetModeAndFilter 3");
         row("M LSB 0 unchanged", "M LSB 0", ok);
-        row("M AM -1 keeps the filter", "M AM -1", ok, "SetMode 2");
-        row("M AM without passband", "M AM", ok, "SetMode 2");
-        row("M PKTUSB -1", "M PKTUSB -1", ok, "SetMode 1");
+        row("M AM -1 keeps the filter", "M AM -1", ok, "SetModeAndFilter 2");
+        row("M AM without passband", "M AM", ok, "SetModeAndFilter 2");
+        row("M PKTUSB -1", "M PKTUSB -1", ok, "SetModeAndFilter 1");
         row("M PKTLSB -1 unchanged", "M PKTLSB -1", ok);
-        row("M PKTFM 0", "M PKTFM 0", ok, "SetMode 4; SetFilter 2");
-        row("M PKTAM 0", "M PKTAM 0", ok, "SetMode 2; SetFilter 1");
-        row("M CWR 500", "M CWR 500", ok, "SetMode 3");
-        row("M FM 12000", "M FM 12000", ok, "SetMode 4; SetFilter 2");
-        row("M just wider than 3 kHz", "M LSB 3001", ok, "SetFilter 1");
-        row("M wider than every filter", "M VFOA LSB 300000", ok, "SetFilter 4");
+        row("M PKTFM 0", "M PKTFM 0", ok, "SetModeAndFilter 4 2");
+        row("M PKTAM 0", "M PKTAM 0", ok, "SetModeAndFilter 2 1");
+        row("M CWR 500", "M CWR 500", ok, "SetModeAndFilter 3");
+        row("M FM 12000", "M FM 12000", ok, "SetModeAndFilter 4 2");
+        row("M just wider than 3 kHz", "M LSB 3001", ok, "SetModeAndFilter 0 1");
+        row("M wider than every filter", "M VFOA LSB 300000", ok, "SetModeAndFilter 0 4");
         row("M unknown mode", "M SSB 3000", invalid);
         row("M mode in lower case", "M usb 3000", invalid);
         row("M bad passband", "M USB wide", invalid);
@@ -279,7 +275,7 @@ private slots:
         row("|s", "|s", "get_split_vfo:|Split: 0|TX VFO: VFOA|RPRT 0\n");
         row(";F", ";\\set_freq 14074000", "set_freq: 14074000;RPRT 0\n", "Tune 14074000");
         row("+F refused", "+F -5", "set_freq: -5\nRPRT -1\n");
-        row("+M", "+M VFOA FM 0", "set_mode: VFOA FM 0\nRPRT 0\n", "SetMode 4; SetFilter 2");
+        row("+M", "+M VFOA FM 0", "set_mode: VFOA FM 0\nRPRT 0\n", "SetModeAndFilter 4 2");
         row("+DCD", "+\\get_dcd", "get_dcd:\nRPRT -11\n");
         row("+DCD by its command character", "+\x8b", "get_dcd:\nRPRT -11\n");
         row("+level lacking", "+l STRENGTH", "get_level: STRENGTH\nRPRT -11\n");
@@ -334,7 +330,6 @@ private slots:
     // and changes nothing; f has nothing to answer.
     void nothingToSend() {
         RecordingReceiver receiver;
-        receiver.entryHoldsFrequency = false;
         receiver.sentHz.reset();
         remote::CommandExecutor executor(receiver);
         QCOMPARE(Answer(executor, "M FM 0"), std::string("RPRT -1\n"));

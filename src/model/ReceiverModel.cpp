@@ -1,0 +1,151 @@
+#include "model/ReceiverModel.h"
+
+#include "core/Exception.h"
+#include "core/Sleep.h"
+#include "receiver/Commands.h"
+#include "serial/ComPort.h"
+
+namespace model {
+
+namespace {
+
+constexpr unsigned kPauseMs = 100;
+
+// Tells the observers when it goes out of scope, also when a send failed: the state changed
+// all the same, and the windows show it.
+class TellOnExit {
+public:
+    explicit TellOnExit(std::function<void()> tell) : tell_(std::move(tell)) {}
+    ~TellOnExit() { tell_(); }
+    TellOnExit(const TellOnExit&) = delete;
+    TellOnExit& operator=(const TellOnExit&) = delete;
+
+private:
+    std::function<void()> tell_;
+};
+
+}  // namespace
+
+ReceiverModel::ReceiverModel(serial::ComPort& link) : link_(link) {}
+
+std::uint16_t ReceiverModel::ComPortNumber() const {
+    return link_.ComNumber();
+}
+
+void ReceiverModel::Send(const std::string& text, std::uint16_t count) {
+    if (!link_.Open()) link_.SetOpen(true);
+    link_.PutBlock(text.data(), count);
+    // The receiver needs each command digested before the next one arrives.
+    core::Sleep(kPauseMs);
+}
+
+void ReceiverModel::SendFrequency(std::int32_t hz) {
+    Send(receiver::FrequencyCommand(hz, state_.CurrentMode, state_.CurrentFilter),
+         receiver::kFrequencyCommandBytes);
+    state_.FrequencyHz = hz;
+}
+
+void ReceiverModel::SendVolume() {
+    Send(receiver::VolumeCommand(state_.Volume), receiver::kLevelCommandBytes);
+}
+
+int ReceiverModel::ModeIndex() const {
+    return receiver::ModeIndexForCode(receiver::ModeCode(state_.CurrentMode)).value_or(0);
+}
+
+int ReceiverModel::FilterIndex() const {
+    return receiver::FilterIndexForCode(receiver::FilterCode(state_.CurrentFilter)).value_or(0);
+}
+
+void ReceiverModel::SetModeIndex(int index) {
+    const auto text = receiver::ModeText(index);
+    if (!text || *text == state_.CurrentMode) return;
+    state_.CurrentMode = *text;
+    ++modeChanges_;
+}
+
+void ReceiverModel::SetFilterIndex(int index) {
+    if (const auto text = receiver::FilterText(index)) state_.CurrentFilter = *text;
+}
+
+bool ReceiverModel::SwitchOn(Switch which) const {
+    switch (which) {
+        case Switch::Agc:
+            return state_.Agc;
+        case Switch::Nb:
+            return state_.Nb;
+        case Switch::Att:
+            return state_.Att;
+    }
+    return false;
+}
+
+void ReceiverModel::Tune(std::int32_t hz) {
+    SendFrequency(hz);
+    Tell(Change::Frequency);
+}
+
+void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, int mode, std::optional<int> filter) {
+    const std::optional<std::int32_t> target = hz ? hz : state_.FrequencyHz;
+    if (!target) throw core::Exception("There is no frequency to send the mode and filter with");
+    SetModeIndex(mode);
+    if (filter) SetFilterIndex(*filter);
+    const TellOnExit tell([this] { Tell(Change::ModeAndFilter); });
+    SendFrequency(*target);
+    if (hz) Tell(Change::Frequency);
+}
+
+void ReceiverModel::SetSwitch(Switch which, bool on) {
+    if (SwitchOn(which) == on) return;
+    const receiver::SwitchRow* row = &receiver::kAgc;
+    switch (which) {
+        case Switch::Agc:
+            state_.Agc = on;
+            break;
+        case Switch::Nb:
+            state_.Nb = on;
+            row = &receiver::kNb;
+            break;
+        case Switch::Att:
+            state_.Att = on;
+            row = &receiver::kAtt;
+            break;
+    }
+    Tell(Change::Switches);
+    Send(receiver::SwitchCommand(*row, on), receiver::kSwitchCommandBytes);
+}
+
+void ReceiverModel::SetVolume(int level) {
+    state_.Volume = level;
+    SendVolume();
+}
+
+void ReceiverModel::Off() {
+    Send(receiver::OffCommand(), receiver::kOffCommandBytes);
+}
+
+void ReceiverModel::Initialize() {
+    for (const std::string& command : receiver::InitializeSequence())
+        Send(command, static_cast<std::uint16_t>(command.size()));
+}
+
+void ReceiverModel::ApplySetup(const SetupValues& values) {
+    state_.VolumeStep = values.VolumeStep;
+    state_.FreqStep = values.FreqStep;
+    // The same number keeps the device decided before: a port whose entry vanished stays missing
+    // until it is back, and never turns into the built-in port of that number.
+    link_.SetComNumber(values.ComPortNumber);
+    if (link_.Open()) {
+        // Cycling the link lets the receiver's interface settle on a fresh open.
+        link_.SetOpen(false);
+        core::Sleep(kPauseMs);
+        link_.SetOpen(true);
+    }
+    state_.ClickTune = values.ClickTune;
+}
+
+void ReceiverModel::Tell(Change change) const {
+    for (const Observer& observer : observers_) observer(change);
+}
+
+}  // namespace model
