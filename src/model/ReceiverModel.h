@@ -29,7 +29,7 @@ struct ReceiverState {
     bool Agc = false;
     bool Nb = false;
     bool Att = false;
-    std::int32_t Volume = 112;  // 0..255
+    std::int32_t Volume = 112;   // 0..255
     std::int32_t IFShift = 128;  // the track bar's position, 0..256
     // The setup values; the port number is the link's own (serial::ComPort::ComNumber).
     std::int32_t VolumeStep = 10;
