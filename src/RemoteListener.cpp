@@ -65,10 +65,15 @@ std::optional<QString> TRemoteListener::Listen(const Address& address) {
 void TRemoteListener::Restore() {
     bool enabled = false;
     Address address;
-    RunSettingsBlock(registry_, settings::kRemoteControl, [&](settings::TRegistry& registry) {
-        enabled = settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
-        address = ReadAddress(registry);
-    });
+    // The key is made when remote control is first switched on, not by a start.
+    RunSettingsBlock(
+        registry_, settings::kRemoteControl,
+        [&](settings::TRegistry& registry) {
+            enabled =
+                settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
+            address = ReadAddress(registry);
+        },
+        TKeyOpening::ExistingOnly);
     if (!enabled) return;
     if (const std::optional<QString> error = Listen(address))
         platform::Application().HandleException(core::Exception(error->toStdString()));

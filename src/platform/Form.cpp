@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -8,6 +9,8 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/DefinitionFontFamilies.h"
+#include "platform/FontFamilyChoice.h"
 #include "platform/Placement.h"
 
 namespace platform {
@@ -185,8 +188,9 @@ void TForm::DoCreate() {
 
 QFont TForm::DefinitionFont(bool bold) {
     QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica"), QStringLiteral("sans-serif")});
+    font.setFamily(ChooseFontFamily(DefinitionFontFamilies(), [](const QString& family) {
+        return QFontDatabase::hasFamily(family);
+    }));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setBold(bold);

@@ -53,8 +53,8 @@ public:
     // Runs OnCreate guarded; called by CreateForm.
     void DoCreate();
 
-    // The definition font both windows use: "Liberation Sans", "Arial", "Helvetica", sans-serif,
-    // 11 pixels (8 points at 96 dpi), bold or regular.
+    // The definition font both windows use: the first installed of the platform's families
+    // (DefinitionFontFamilies.h), 11 pixels (8 points at 96 dpi), bold or regular.
     static QFont DefinitionFont(bool bold);
 
     // Shows the window minimised without running OnShow; OnShow runs when the user first restores

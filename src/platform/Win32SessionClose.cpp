@@ -20,6 +20,12 @@ void CloseOnRequest() {
     Application().Terminate();
 }
 
+// The message's answer. A posted message (taskkill's WM_CLOSE) has no one waiting for an answer,
+// and the filter is given no place for it.
+void Answer(qintptr* result, qintptr value) {
+    if (result) *result = value;
+}
+
 }  // namespace
 
 // Sees every message of the GUI thread's windows before Qt does.
@@ -47,14 +53,14 @@ struct TSignalClose::Channel : QAbstractNativeEventFilter {
                     return false;
                 }
                 CloseOnRequest();
-                *result = 0;
+                Answer(result, 0);
                 return true;
             case WM_QUERYENDSESSION:
-                *result = TRUE;
+                Answer(result, TRUE);
                 return true;
             case WM_ENDSESSION:
                 if (msg->wParam) CloseOnRequest();
-                *result = 0;
+                Answer(result, 0);
                 return true;
             default:
                 return false;

@@ -57,9 +57,25 @@ Wait WaitForEvent(HANDLE device, HANDLE stopEvent, DWORD& error) {
 
 }  // namespace
 
+// The errors that say the device is no longer there, as drivers report them: a USB adapter
+// pulled out (ERROR_GEN_FAILURE, ERROR_DEVICE_NOT_CONNECTED, ERROR_FILE_NOT_FOUND,
+// ERROR_INVALID_HANDLE, ERROR_BAD_COMMAND, ERROR_ACCESS_DENIED, or its pending I/O aborted), a
+// pseudo-terminal under Wine whose other side has closed (ERROR_NOT_READY).
 bool IsDeviceLoss(unsigned long error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_BAD_COMMAND ||
-           error == ERROR_OPERATION_ABORTED;
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_BAD_COMMAND:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_NOT_READY:
+        case ERROR_GEN_FAILURE:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_DEV_NOT_EXIST:
+            return true;
+        default:
+            return false;
+    }
 }
 
 Win32LineWatcher::~Win32LineWatcher() {

@@ -13,8 +13,8 @@ namespace serial {
 // The thread waits in an overlapped WaitCommEvent on EV_CTS | EV_DSR | EV_RLSD | EV_RING, and a
 // stop event wakes it. Where the driver has no such wait, it reads the lines every 10 ms instead.
 // Either way it tells only of a change, never of a read that found the lines as before. A device
-// that vanishes (the wait fails with ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND or
-// ERROR_OPERATION_ABORTED) ends the watch with one Failed; a device without lines ends it quietly.
+// that vanishes (the wait fails with an error IsDeviceLoss names) ends the watch with one Failed;
+// a device without lines ends it quietly.
 class Win32LineWatcher {
 public:
     // Called on the watcher's own thread: it must only hand the news on.
@@ -41,7 +41,8 @@ private:
     std::thread thread_;
 };
 
-// Whether a Win32 error of a wait or a write on an open port means the device has gone.
+// Whether a Win32 error of a wait or a write on an open port means the device has gone. Errors of
+// a device that is there (a write's time limit, a bad parameter) are not.
 bool IsDeviceLoss(unsigned long error);
 
 }  // namespace serial

@@ -13,8 +13,8 @@ namespace serial {
 // at once), at 9600 baud 8N1, no flow control, DTR and RTS raised. A write waits until the driver
 // has taken every byte. The link is output only: what the receiver sends stays in the driver's
 // input queue, which is bounded and cleared at close. A device that vanishes under the open link
-// (a write or the watcher's wait fails with ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND or
-// ERROR_OPERATION_ABORTED) is released at once and counts as lost.
+// (a write or the watcher's wait fails with an error IsDeviceLoss names) is released at once and
+// counts as lost.
 class Win32SerialDevice : public SerialDevice {
 public:
     Win32SerialDevice() = default;

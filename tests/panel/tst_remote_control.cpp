@@ -463,6 +463,17 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("<none>"));
     }
 
+    // A start and a close leave no key of remote control behind (menuItem: the first switch on
+    // makes it).
+    void startLeavesNoKey() {
+        PanelFixture panel;
+        panel.Start();
+        panel.CloseMain();
+        QVERIFY(testing::KeyStored(settings::kStartup.group));
+        QVERIFY(!testing::KeyStored(settings::kRemoteControl.group));
+        QVERIFY(panel.boxes.empty());
+    }
+
     // Stored values read with the panel's defaults and integer rules.
     void storedValues_data() {
         QTest::addColumn<QString>("enabled");

@@ -21,6 +21,8 @@ void EmptyStore();
 void PlantValue(const char* group, const char* name, const QString& text);
 // What the store holds now, read afresh; "<none>" when the value is missing.
 QString StoredValue(const char* group, const char* name);
+// Whether the store holds the key (the group of the settings file), read afresh.
+bool KeyStored(const char* group);
 
 // Makes every port number name a device of the test's own, so that no port ever reaches a
 // system serial device. The in-memory device then sees these paths.

@@ -38,6 +38,11 @@ QString StoredValue(const char* group, const char* name) {
     return store.value(QString(group) + '/' + name, "<none>").toString();
 }
 
+bool KeyStored(const char* group) {
+    QSettings store(ConfigFolder() + "/Kavro Programs/Quarnel.conf", QSettings::IniFormat);
+    return store.childGroups().contains(group);
+}
+
 void PreparePorts() {
     QDir().mkpath(ConfigFolder() + "/Kavro Programs/Quarnel/ports");
     for (int n = 1; n <= 14; ++n) {

@@ -45,6 +45,15 @@ QString StoredValue(const char* group, const char* name) {
     return QString::fromWCharArray(text);
 }
 
+bool KeyStored(const char* group) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(group).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
 // COM ports need nothing: the in-memory device opens whatever name it is given.
 void PreparePorts() {}
 

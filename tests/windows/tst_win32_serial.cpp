@@ -8,12 +8,15 @@
 #include <QTest>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Exception.h"
 #include "serial/ComPort.h"
+#include "serial/LinkError.h"
 #include "serial/SystemSerialDevice.h"
+#include "serial/Win32LineWatcher.h"
 #include "tools/LineLevels.h"
 
 using serial::ComPort;
@@ -54,6 +57,16 @@ void PlayLines(std::uint8_t status) {
                           MOVEFILE_REPLACE_EXISTING));
 }
 
+// Makes COM1's device go away, as an adapter pulled out does, or come back as a new terminal
+// (tests/windows/pty-port).
+void SetCom1Gone(bool gone) {
+    QFile flag(UnixPath("QUARNEL_COM1_CAPTURE") + ".gone");
+    if (gone)
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+    else
+        QVERIFY(flag.remove());
+}
+
 // The port component on the system's device, on whatever device `path` names.
 struct Link {
     Link() {
@@ -68,6 +81,19 @@ struct Link {
     std::unique_ptr<ComPort> port;
     std::vector<std::uint16_t> reports;
 };
+
+// Sends the command every 100 ms until it fails (for up to 10 s); the failure.
+std::optional<serial::LinkError> FirstFailure(Link& link, const QByteArray& command) {
+    for (int tries = 0; tries < 100; ++tries) {
+        try {
+            link.port->PutBlock(command.constData(), static_cast<std::uint16_t>(command.size()));
+        } catch (const serial::LinkError& error) {
+            return error;
+        }
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -90,6 +116,71 @@ private slots:
         // The handle is gone: the same port opens again and carries the next command.
         link.port->PutBlock("J4501\r\n", 7);
         QTRY_COMPARE(ReceivedOnCom1().mid(before.size()), command + "J4501\r\n");
+    }
+
+    // The errors that say the device is not there are its loss; those of a device that is there
+    // (a write's time limit, a wait the driver does not offer) are not.
+    void deviceLossErrors_data() {
+        QTest::addColumn<unsigned long>("error");
+        QTest::addColumn<bool>("loss");
+        const struct {
+            const char* name;
+            unsigned long error;
+            bool loss;
+        } rows[] = {
+            {"ERROR_NOT_READY (Wine, terminal closed)", ERROR_NOT_READY, true},
+            {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE, true},
+            {"ERROR_DEVICE_NOT_CONNECTED", ERROR_DEVICE_NOT_CONNECTED, true},
+            {"ERROR_FILE_NOT_FOUND", ERROR_FILE_NOT_FOUND, true},
+            {"ERROR_INVALID_HANDLE", ERROR_INVALID_HANDLE, true},
+            {"ERROR_BAD_COMMAND", ERROR_BAD_COMMAND, true},
+            {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED, true},
+            {"ERROR_OPERATION_ABORTED", ERROR_OPERATION_ABORTED, true},
+            {"ERROR_DEV_NOT_EXIST", ERROR_DEV_NOT_EXIST, true},
+            {"ERROR_SEM_TIMEOUT", ERROR_SEM_TIMEOUT, false},
+            {"ERROR_INVALID_PARAMETER", ERROR_INVALID_PARAMETER, false},
+            {"ERROR_NOT_SUPPORTED", ERROR_NOT_SUPPORTED, false},
+            {"ERROR_INVALID_FUNCTION", ERROR_INVALID_FUNCTION, false},
+            {"ERROR_IO_PENDING", ERROR_IO_PENDING, false},
+        };
+        for (const auto& row : rows) QTest::newRow(row.name) << row.error << row.loss;
+    }
+    void deviceLossErrors() {
+        QFETCH(unsigned long, error);
+        QFETCH(bool, loss);
+        QCOMPARE(serial::IsDeviceLoss(error), loss);
+    }
+
+    // COM1's device goes away under the open link: the first command after says it is gone and
+    // closes the link; once the device is back, the next command opens it again and arrives.
+    void aDeviceThatGoesAndComesBack() {
+        Link link;
+        const QByteArray before = ReceivedOnCom1();
+        link.port->PutBlock("H101\r\n", 6);
+        QTRY_COMPARE(ReceivedOnCom1().mid(before.size()), QByteArray("H101\r\n"));
+
+        SetCom1Gone(true);
+        const std::optional<serial::LinkError> gone = FirstFailure(link, "J4501\r\n");
+        QVERIFY(gone);
+        QVERIFY2(gone->WhatFailed().stage == serial::LinkError::Stage::Gone,
+                 gone->Message().c_str());
+        QVERIFY(!link.port->Open());
+
+        SetCom1Gone(false);
+        const QByteArray back = ReceivedOnCom1();
+        // Until the new terminal is behind COM1 the open fails: the device is not there.
+        for (int tries = 0; tries < 100; ++tries) {
+            try {
+                link.port->PutBlock("J4502\r\n", 7);
+                break;
+            } catch (const serial::LinkError& error) {
+                QVERIFY2(error.WhatFailed().stage == serial::LinkError::Stage::Open,
+                         error.Message().c_str());
+                QTest::qWait(100);
+            }
+        }
+        QVERIFY(link.port->Open());
+        QTRY_COMPARE(ReceivedOnCom1().mid(back.size()), QByteArray("J4502\r\n"));
     }
 
     void openErrors_data() {
