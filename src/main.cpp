@@ -11,7 +11,11 @@ int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP at any moment end the program with exit code 0: at once until
     // the windows are made, after that by closing the main window as the user would.
     platform::TSignalClose::EndAtOnceUntilTakenOver();
-    QApplication toolkit(argc, argv);
+    // The toolkit gets the program's name alone: the program takes no options, so none of the
+    // toolkit's own (-reverse, -style, -qwindowgeometry) changes the windows.
+    int toolkitArgc = argc > 0 ? 1 : 0;
+    char* toolkitArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication toolkit(toolkitArgc, toolkitArgv);
     const platform::TSignalClose closeOnSignal;
     // Input queued behind the pauses neither runs on for long nor outlasts the close.
     const platform::TInputGate inputGate;

@@ -23,15 +23,18 @@ public:
 
     // Creates the window hidden (new T, or make() when given), stores it in `reference` before its
     // OnCreate runs, then runs OnCreate guarded: an exception leaving it is shown and creation
-    // completes. The first window created becomes the main window. An exception of the window's
-    // constructor itself leaves CreateForm.
+    // completes. The first window created becomes the main window; every later one belongs to it
+    // (TForm::SetOwner). An exception of the window's constructor itself leaves CreateForm.
     template <class T>
     void CreateForm(T*& reference, const std::type_identity_t<std::function<T*()>>& make = {}) {
         static_assert(std::is_base_of_v<TForm, T>, "CreateForm creates forms");
         T* form = make ? make() : new T();
         reference = form;
         forms_.emplace_back(form);
-        if (!mainForm_) mainForm_ = form;
+        if (mainForm_)
+            form->SetOwner(mainForm_);
+        else
+            mainForm_ = form;
         form->DoCreate();
     }
 

@@ -46,6 +46,14 @@ TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
 
 TForm::~TForm() = default;
 
+void TForm::SetOwner(TForm* owner) {
+    const QPoint position = pos();
+    // A dialog-type window: on X11 only those name the window they belong to (WM_TRANSIENT_FOR),
+    // which the manager minimises them with; on Windows any owned window does.
+    setParent(owner, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    move(position);
+}
+
 void TForm::SetCaption(const QString& caption) {
     setWindowTitle(caption);
 }
@@ -176,6 +184,8 @@ void TForm::MoveFrameTo(QPoint asked) {
 
 TWindowState TForm::WindowState() const {
     if (startMinimized_) return TWindowState::wsMinimized;
+    if (Application().MainForm() != this && (windowState() & Qt::WindowMinimized))
+        return TWindowState::wsMinimized;
     if (windowState() & Qt::WindowMaximized) return TWindowState::wsMaximized;
     return TWindowState::wsNormal;
 }

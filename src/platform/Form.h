@@ -17,6 +17,11 @@ public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
 
+    // The window belongs to `owner`: minimising the owner minimises both and restoring it brings
+    // both back, the window stays above it, and the two share the owner's one taskbar entry.
+    // Set while both are hidden; the window keeps its position.
+    void SetOwner(TForm* owner);
+
     void SetCaption(const QString& caption);
     QString Caption() const;
     // Fixes the client area (below the menu bar) at this size; the window cannot be resized.
@@ -38,8 +43,9 @@ public:
     int Left() const;
     void SetLeft(int left);
 
-    // wsNormal unless the program was started minimised and this window has not been restored
-    // since; a window the user minimised still reads wsNormal.
+    // The main window: wsNormal unless the program was started minimised and the window has not
+    // been restored since; minimised by the user it still reads wsNormal, as the application is
+    // minimised then rather than the window. Any other window: wsMinimized while minimised.
     TWindowState WindowState() const;
 
     TNotifyEvent OnCreate;

@@ -83,6 +83,8 @@ bool TInputGate::Holding() {
 }
 
 bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched->isWindowType() && event->spontaneous())
+        return CloseWaits(static_cast<QWindow*>(watched), event);
     const Input kind = InputKind(event->type());
     if (kind == Input::None) return QObject::eventFilter(watched, event);
     if (Ending()) {
@@ -107,6 +109,17 @@ bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
         if (KeySteps(key, watched) && MergedRepeat(key)) return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A window system's close request that comes while input waits takes its turn behind that
+// input; asked again while it waits, the window closes at once.
+bool TInputGate::CloseWaits(QWindow* window, QEvent* close) {
+    if (waiting_.empty() || Ending()) return false;
+    for (const Waiting& waiting : waiting_)
+        if (waiting.window == window && waiting.event->type() == QEvent::Close) return false;
+    waiting_.push_back({window, std::unique_ptr<QEvent>(close->clone())});
+    close->ignore();
+    return true;
 }
 
 bool TInputGate::Ending() const {
@@ -135,6 +148,9 @@ void TInputGate::NextTurn() {
         // Input for a window closed meanwhile acts no more. (A window a modal box shuts out
         // refuses the input itself, as it does the window system's.)
         if (!next.window || !next.window->isVisible()) continue;
+        // A close is refused while a modal box shuts its window out, as the window system's is.
+        const QWindow* modal = QGuiApplication::modalWindow();
+        if (next.event->type() == QEvent::Close && modal && modal != next.window) continue;
         // Noted first: a handler's own event loop (a modal box) takes the next turns.
         NoteDelivery();
         QCoreApplication::sendEvent(next.window, next.event.get());

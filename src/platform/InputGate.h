@@ -22,15 +22,17 @@ namespace platform {
 //   that arrive during one pause at most one is delivered, and sending stops within one pause of
 //   the key's release, as on a platform that merges the repeats of a busy program. Clicks, first
 //   presses and typed characters are never dropped: each one counts.
+// - The window system hands over its input in batches, the whole batch before anything else. Of
+//   the input a window gets in one batch only the first is delivered at once; the rest waits
+//   here, in order, and is delivered one event per turn of the event loop, which lets painting,
+//   timers, the port, a signal and a second close request come between. Input that comes while
+//   some waits joins the end. Input that waits for a window no longer shown is dropped; a window
+//   a modal box shuts out refuses it as it does the window system's.
+// - A close request from the window system (the close box, the window manager) that comes while
+//   input waits joins the end too: the clicks and keys that came before it are carried out
+//   first, each command with its pause. Asked again meanwhile, the window closes at once.
 // - Once the program is to end (a termination signal came, or the main window has been closed),
-//   input still queued is no longer delivered, so the close comes within a pause or two.
-// - The window system hands over its input in batches, the whole batch before anything else, so
-//   a close request from the window manager behind a long run of clicks would wait for every
-//   click's command and pause. So of the input a window gets in one batch only the first is
-//   delivered at once; the rest waits here, in order, and is delivered one event per turn of
-//   the event loop, which lets a close (and painting, timers, the port) come between. Input that
-//   comes while some waits joins the end. Input that waits for a window no longer shown is
-//   dropped; a window a modal box shuts out refuses it as it does the window system's.
+//   input still queued is no longer delivered: nothing that came after the close acts.
 // - A turn of the mouse wheel that joins the end while a turn of the wheel waits there, for the
 //   same window and with the same keys held, is added to it: the notches that come during a
 //   pause make one turn, so tuning stops within a pause of the last notch and none is lost.
@@ -59,6 +61,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
 
+    bool CloseWaits(QWindow* window, QEvent* close);
     bool Ending() const;
     bool MergedRepeat(const QKeyEvent& key);
     bool AddedToWaitingWheel(QWindow* window, const QWheelEvent& wheel);

@@ -1,8 +1,7 @@
 // Input queued by the X server itself while the panel is busy, on a virtual display with openbox:
 // real clicks and keys (xdotool, through the XTEST extension) and the manager's close request.
-// A close behind a long run of clicks must not wait for every click's command and pause; each
-// click still counts when no close comes; a held key's repeats are merged, typed characters
-// never are.
+// Every click counts, also one made before a close request: the close comes after it, and a
+// second request closes at once; a held key's repeats are merged, typed characters never are.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -11,10 +10,13 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PanelFixture.h"
 #include "platform/InputGate.h"
+#include "receiver/Commands.h"
 
 using panel_testing::PanelFixture;
 using std::chrono::milliseconds;
@@ -86,6 +88,21 @@ void QueueClose() {
     std::this_thread::sleep_for(milliseconds(300));
 }
 
+// The xdotool words that click the middle of `button`.
+QString ClickWords(const QWidget* button) {
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    return QString("mousemove %1 %2 click 1").arg(centre.x()).arg(centre.y());
+}
+
+// Initialize's twelve commands as the receiver gets them.
+std::vector<std::string> InitializeCommands() {
+    std::vector<std::string> commands;
+    commands.reserve(receiver::kInitializeTexts.size() + 1);
+    for (std::string_view text : receiver::kInitializeTexts)
+        commands.push_back(std::string(text) + "\r\n");
+    return commands;
+}
+
 }  // namespace
 
 class QueuedInputTest : public QObject {
@@ -95,21 +112,50 @@ private slots:
         QVERIFY2(QApplication::platformName() == "xcb", "runs on an X display with a manager");
     }
 
-    // 200 clicks on ">" are queued, then the close: the window closes after a command or two
-    // (well within a second of pauses), and the clicks behind the close send nothing.
-    void closeBehindQueuedClicks() {
+    // 20 clicks on ">" are queued, then the close: every click the window system handed over
+    // before the close sends its command, then the window closes and nothing more comes.
+    void queuedClicksBeforeTheCloseCount() {
         PausingPanel panel;
         QVERIFY(panel.Ready());
-        QueueClicks(Quarnel->Button8, 200);
+        const PressCounter pressed;
+        QueueClicks(Quarnel->Button8, 20);
         QueueClose();
         QTRY_VERIFY_WITH_TIMEOUT(platform::Application().Ended(), 60000);
-        QVERIFY2(panel.commands <= 1000 / 100,
-                 qPrintable(QString("%1 commands before the close").arg(panel.commands)));
+        QVERIFY(pressed.presses >= 10);
+        QCOMPARE(panel.commands, pressed.presses);
         QVERIFY(PanelFixture::Stored(settings::kForm1Left) != "<none>");  // the close's writing
-        // Nothing more comes after the close.
         const std::size_t atClose = panel.commands;
         QTest::qWait(500);
         QCOMPARE(panel.commands, atClose);
+    }
+
+    // Initialize, then Off and the close box while Initialize's commands go out: Off is sent
+    // after Initialize's twelve commands, then the window closes. A second close request in
+    // that time closes at once, and Off is never sent.
+    void clickBeforeTheCloseIsSent_data() {
+        QTest::addColumn<int>("closeRequests");
+        QTest::addColumn<bool>("offSent");
+        QTest::newRow("one close") << 1 << true;
+        QTest::newRow("asked twice") << 2 << false;
+    }
+    void clickBeforeTheCloseIsSent() {
+        QFETCH(int, closeRequests);
+        QFETCH(bool, offSent);
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        QString user = "xdotool " + ClickWords(Quarnel->Button2) + " sleep 0.3 " +
+                       ClickWords(Quarnel->Button5);
+        for (int i = 0; i < closeRequests; ++i)
+            user += " && wmctrl -i -c " + QString::number(Quarnel->winId());
+        QProcess acting;
+        acting.start("sh", {"-c", user});
+        QTRY_VERIFY_WITH_TIMEOUT(platform::Application().Ended(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(acting.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(acting.exitCode(), 0);
+        std::vector<std::string> expected = InitializeCommands();
+        if (offSent) expected.push_back(std::string(receiver::kOff) + "\r\n");
+        QCOMPARE(panel.Writes(), expected);
+        QVERIFY(PanelFixture::Stored(settings::kForm1Left) != "<none>");
     }
 
     // Without a close every queued click still counts: each press the window system hands the

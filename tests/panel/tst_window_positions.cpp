@@ -75,6 +75,23 @@ void MoveFrame(const QWidget* window, QPoint topLeft) {
                                QString("0,%1,%2,-1,-1").arg(topLeft.x()).arg(topLeft.y())}) == 0);
 }
 
+// Whether the X server shows the window: mapped, and not minimised away by the manager.
+bool Viewable(const QWidget* window) {
+    QCoreApplication::processEvents();
+    return Run("xwininfo", {"-id", QString::number(window->winId())}).contains("IsViewable");
+}
+
+// Asks the manager to minimise the window, as its title bar's button does.
+void Minimise(const QWidget* window) {
+    QVERIFY(QProcess::execute("xdotool", {"windowminimize", QString::number(window->winId())}) ==
+            0);
+}
+
+// Asks the manager to close the window, as its close box does.
+void CloseByManager(const QWidget* window) {
+    QVERIFY(QProcess::execute("wmctrl", {"-i", "-c", QString::number(window->winId())}) == 0);
+}
+
 // The corner nearest to `asked` at which a frame of `size` stands whole on `screen`.
 QPoint NearestWholeOnScreen(QPoint asked, QSize size, const QRect& screen) {
     const auto axis = [](qint64 at, qint64 length, qint64 start, qint64 end) {
@@ -148,6 +165,54 @@ private slots:
         }
         panel.CloseMain();
         QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), QPoint(333, 222));
+    }
+
+    // The setup window belongs to the main window: minimising the main window takes it off the
+    // screen too, and restoring the main window brings it back. The main window still reads
+    // normal meanwhile, so its close writes where it stood.
+    void setupWindowMinimisesWithTheMain() {
+        PanelFixture panel;
+        StorePositions({120, 80}, {400, 300});
+        panel.Start();
+        Quarnel->Setup1->Click();
+        SettledFrame(Quarnel);
+        SettledFrame(Quarnel2);
+        const QString transientFor =
+            Run("xprop", {"-id", QString::number(Quarnel2->winId()), "WM_TRANSIENT_FOR"});
+        QVERIFY2(transientFor.contains(QString("0x%1").arg(Quarnel->winId(), 0, 16)),
+                 qPrintable(transientFor));
+        Minimise(Quarnel);
+        QTRY_VERIFY(!Viewable(Quarnel));
+        QTRY_VERIFY(!Viewable(Quarnel2));
+        QCOMPARE(Quarnel->WindowState(), TWindowState::wsNormal);
+        QVERIFY(QProcess::execute("wmctrl", {"-i", "-a", QString::number(Quarnel->winId())}) == 0);
+        QTRY_VERIFY(Viewable(Quarnel));
+        QTRY_VERIFY(Viewable(Quarnel2));
+        QCOMPARE(SettledFrame(Quarnel2).topLeft(), QPoint(400, 300));
+        Minimise(Quarnel);
+        QTRY_VERIFY(!Viewable(Quarnel2));
+        panel.CloseMain();
+        QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), QPoint(120, 80));
+    }
+
+    // A minimised setup window closed by the manager hides and leaves its stored position as
+    // it was; the main window's close afterwards does not write it either.
+    void minimisedSetupWindowClosesWithoutSaving() {
+        PanelFixture panel;
+        StorePositions({120, 80}, {400, 300});
+        panel.Start();
+        Quarnel->Setup1->Click();
+        SettledFrame(Quarnel);
+        SettledFrame(Quarnel2);
+        MoveFrame(Quarnel2, {600, 500});
+        QCOMPARE(SettledFrame(Quarnel2).topLeft(), QPoint(600, 500));
+        Minimise(Quarnel2);
+        QTRY_VERIFY(!Viewable(Quarnel2));
+        CloseByManager(Quarnel2);
+        QTRY_VERIFY(!Quarnel2->isVisible());
+        QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top), QPoint(400, 300));
+        panel.CloseMain();
+        QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top), QPoint(400, 300));
     }
 
     // Setting a shown window's position moves its frame there, and reads back as set.

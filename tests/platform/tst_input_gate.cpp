@@ -1,7 +1,8 @@
 // The input gate's hold on a batch of window-system input: what waits is delivered in order, one
 // event per turn of the event loop, and dropped once its window is shut out by a modal box or no
-// longer shown. The batch is handed to the window as the window system's own input (the call
-// QTest's window-level clicks make), one event after another without a turn between.
+// longer shown; a close request takes its turn behind the input before it, unless asked twice. The
+// batch is handed to the window as the window system's own input (the call QTest's window-level
+// clicks make), one event after another without a turn between.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -52,6 +53,27 @@ private slots:
         QTRY_COMPARE(window.clicks, 5);
     }
 
+    // A close (through the window system, as the close box's) while clicks wait.
+    void closeTakesItsTurnBehindTheInput_data() {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("asked once: the clicks first") << 1 << 5;
+        QTest::newRow("asked twice: at once") << 2 << 0;
+    }
+    void closeTakesItsTurnBehindTheInput() {
+        QFETCH(int, requests);
+        QFETCH(int, clicks);
+        platform::TInputGate gate;
+        Window window;
+        QVERIFY(window.ok);
+        for (int i = 0; i < 5; ++i) window.Click();
+        for (int i = 0; i < requests; ++i) window.button.windowHandle()->close();
+        QCOMPARE(window.button.isVisible(), requests == 1);
+        QTRY_VERIFY(!window.button.isVisible());
+        QTest::qWait(100);
+        QCOMPARE(window.clicks, clicks);
+    }
+
     void waitingInputIsDroppedWhenItsWindowCannotTakeIt_data() {
         QTest::addColumn<bool>("modalBox");
         QTest::newRow("shut out by a modal box") << true;
@@ -63,6 +85,7 @@ private slots:
         Window window;
         QVERIFY(window.ok);
         for (int i = 0; i < 5; ++i) window.Click();
+        window.button.windowHandle()->close();  // waits behind the clicks, and goes with them
         QDialog box;
         if (modalBox) {
             box.setModal(true);
@@ -73,12 +96,14 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(window.clicks, 0);
+        QCOMPARE(window.button.isVisible(), modalBox);
         // Once the box is gone, new input reaches the window again.
         box.hide();
         window.button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window.button));
         window.Click();
         QTRY_COMPARE(window.clicks, 1);
+        QVERIFY(window.button.isVisible());
     }
 };
 

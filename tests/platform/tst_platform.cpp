@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <stdexcept>
 
 #include "core/Exception.h"
@@ -498,9 +499,37 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &other);
         form->SetVisible(true);
         QCOMPARE(shows, 1);
-        QVERIFY(form->windowState() & Qt::WindowMinimized);     // not restored
-        QCOMPARE(QApplication::activeWindow(), &other);         // not activated
-        QCOMPARE(form->WindowState(), TWindowState::wsNormal);  // user-minimised reads normal
+        QVERIFY(form->windowState() & Qt::WindowMinimized);  // not restored
+        QCOMPARE(QApplication::activeWindow(), &other);      // not activated
+    }
+
+    // Every later window belongs to the main window, keeps the position it was given, and reads
+    // minimised while minimised; the main window minimised by the user still reads normal.
+    void laterFormsBelongToTheMain() {
+        TForm* main = nullptr;
+        TForm* other = nullptr;
+        Application().CreateForm(main);
+        Application().CreateForm(other, [] {
+            auto* made = new TForm;
+            made->SetClientSize(100, 50);
+            made->SetLeft(205);
+            made->SetTop(501);
+            return made;
+        });
+        QCOMPARE(main->parentWidget(), nullptr);
+        QCOMPARE(other->parentWidget(), main);
+        QVERIFY(other->isWindow());
+        QCOMPARE(QPoint(other->Left(), other->Top()), QPoint(205, 501));
+        main->SetVisible(true);
+        other->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(other));
+        QCOMPARE(other->windowHandle()->transientParent(), main->windowHandle());
+        main->setWindowState(Qt::WindowMinimized);
+        other->setWindowState(Qt::WindowMinimized);
+        QCOMPARE(main->WindowState(), TWindowState::wsNormal);
+        QCOMPARE(other->WindowState(), TWindowState::wsMinimized);
+        other->setWindowState(Qt::WindowNoState);
+        QCOMPARE(other->WindowState(), TWindowState::wsNormal);
     }
 
     void formFrame() {
