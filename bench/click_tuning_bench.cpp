@@ -34,7 +34,7 @@
 
 #include <QTemporaryDir>
 
-#include "serial/QtSerialDevice.h"
+#include "serial/SystemSerialDevicePosix.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"
 #endif

@@ -11,11 +11,11 @@ namespace platform {
 // answer a box, so open boxes close, no new one is shown, and a start-up still under way ends in
 // the close without showing the main window.
 //
-// On Linux (SignalClose.cpp) the request is SIGTERM, SIGINT or SIGHUP. The signal handler only
+// On Linux (SignalClosePosix.cpp) the request is SIGTERM, SIGINT or SIGHUP. The signal handler only
 // writes the signal's number into a socket pair; a QSocketNotifier hands it to the GUI thread,
 // also inside the nested loop of an open box.
 //
-// On Windows (Win32SessionClose.cpp) it is the end of the session (log-off, shut-down:
+// On Windows (SignalCloseWin32.cpp) it is the end of the session (log-off, shut-down:
 // WM_QUERYENDSESSION, then WM_ENDSESSION, by the end of which the close has run) and a WM_CLOSE
 // that no close command of the window's own announced (taskkill without /F), seen by a native
 // event filter.

@@ -7,9 +7,9 @@ namespace settings {
 enum class TRootKey { HKEY_CURRENT_USER };
 
 // The registry access object. On Windows it is the registry under HKEY_CURRENT_USER
-// (Win32Registry.cpp); on Linux an INI file kept through QSettings (Registry.cpp), where the part
-// of a key path below "Software\Kavro Programs\Quarnel" is the group ("Startup",
-// "Form Positions"). Only keys below that key exist. Every value is a string. Texts are UTF-8.
+// (RegistryWin32.cpp); on Linux an INI file kept through QSettings (RegistryPosix.cpp), where the
+// part of a key path below "Software\Kavro Programs\Quarnel" is the group ("Startup", "Form
+// Positions"). Only keys below that key exist. Every value is a string. Texts are UTF-8.
 class TRegistry {
 public:
     TRegistry();   // RootKey is HKEY_CURRENT_USER, no key open

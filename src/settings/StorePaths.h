@@ -5,7 +5,7 @@
 namespace settings {
 
 // The names of the store. On Windows it is the registry key
-// HKEY_CURRENT_USER\Software\Kavro Programs\Quarnel (Win32Registry.cpp), on Linux the INI file
+// HKEY_CURRENT_USER\Software\Kavro Programs\Quarnel (RegistryWin32.cpp), on Linux the INI file
 // $XDG_CONFIG_HOME/Kavro Programs/Quarnel.conf (~/.config when XDG_CONFIG_HOME is not set).
 inline constexpr char kOrganization[] = "Kavro Programs";
 inline constexpr char kApplication[] = "Quarnel";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "serial/ComPort.h"
-#include "serial/QtSerialDevice.h"
+#include "serial/SystemSerialDevicePosix.h"
 #include "tools/LineLevels.h"
 #include "tools/ModemShim.h"
 #include "tools/Pty.h"

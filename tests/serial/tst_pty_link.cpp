@@ -24,7 +24,7 @@
 #include "core/Exception.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
-#include "serial/QtSerialDevice.h"
+#include "serial/SystemSerialDevicePosix.h"
 #include "tools/LineLevels.h"
 #include "tools/Pty.h"
 #include "tools/TestHelpers.h"

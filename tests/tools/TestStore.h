@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings store and the serial ports of a test's own, reached from outside the panel: the
-// settings file under the test's XDG_CONFIG_HOME with port entries beside it (TestStoreFile.cpp,
-// Linux), or the registry key of a throwaway Wine prefix with the COM ports (TestStoreRegistry.cpp,
+// settings file under the test's XDG_CONFIG_HOME with port entries beside it (TestStorePosix.cpp,
+// Linux), or the registry key of a throwaway Wine prefix with the COM ports (TestStoreWin32.cpp,
 // Windows).
 // Under Wine the COM ports are those tests/windows/wine-session sets in
 // HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.

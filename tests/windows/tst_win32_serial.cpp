@@ -14,9 +14,9 @@
 
 #include "core/Exception.h"
 #include "serial/ComPort.h"
+#include "serial/LineWatcherWin32.h"
 #include "serial/LinkError.h"
 #include "serial/SystemSerialDevice.h"
-#include "serial/Win32LineWatcher.h"
 #include "tools/LineLevels.h"
 
 using serial::ComPort;

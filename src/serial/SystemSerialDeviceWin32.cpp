@@ -1,4 +1,4 @@
-#include "serial/Win32SerialDevice.h"
+#include "serial/SystemSerialDeviceWin32.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "serial/QtSerialDevice.h"
+#include "serial/SystemSerialDevicePosix.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

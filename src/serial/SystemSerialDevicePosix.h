@@ -2,7 +2,7 @@
 
 #include <QSerialPort>
 
-#include "serial/LineWatcher.h"
+#include "serial/LineWatcherPosix.h"
 #include "serial/SerialDevice.h"
 #include "serial/WatcherNews.h"
 

@@ -1,5 +1,3 @@
-#include "serial/PortNames.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +5,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "serial/PortNames.h"
 
 namespace serial {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "serial/LineWatcherWin32.h"
 #include "serial/SerialDevice.h"
 #include "serial/WatcherNews.h"
-#include "serial/Win32LineWatcher.h"
 
 namespace serial {
 

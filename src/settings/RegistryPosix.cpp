@@ -1,7 +1,5 @@
 // The store as an INI file, with the guards that file needs (Linux; on Windows the store is the
-// registry, Win32Registry.cpp).
-#include "settings/Registry.h"
-
+// registry, RegistryWin32.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include <string_view>
 
 #include "core/Exception.h"
+#include "settings/Registry.h"
 #include "settings/StorePaths.h"
 
 namespace settings {

@@ -1,5 +1,3 @@
-#include "platform/SignalClose.h"
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <iterator>
 
 #include "platform/Application.h"
+#include "platform/SignalClose.h"
 
 namespace platform {
 

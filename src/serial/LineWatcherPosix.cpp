@@ -1,4 +1,4 @@
-#include "serial/LineWatcher.h"
+#include "serial/LineWatcherPosix.h"
 
 #include <errno.h>
 #include <pthread.h>

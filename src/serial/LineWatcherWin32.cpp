@@ -1,4 +1,4 @@
-#include "serial/Win32LineWatcher.h"
+#include "serial/LineWatcherWin32.h"
 
 #include <windows.h>
 
