@@ -94,8 +94,8 @@ const std::string* StoredText(const Memory& row, std::string_view column) {
 }
 
 bool IsPanelColumn(std::string_view column) {
-    return column == "Location" || column == "Name" || column == "Frequency" ||
-           column == "Mode" || column == "Filter" || column == "Skip" || column == "Comment";
+    return column == "Location" || column == "Name" || column == "Frequency" || column == "Mode" ||
+           column == "Filter" || column == "Skip" || column == "Comment";
 }
 
 // Whether a row must write a column it did not come with: its value differs from what reading

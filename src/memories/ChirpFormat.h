@@ -22,10 +22,10 @@
 namespace memories {
 
 inline constexpr std::array<std::string_view, 22> kListColumns{
-    "Location", "Name",     "Frequency",  "Duplex",   "Offset",   "Tone",
-    "rToneFreq", "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode",
-    "Mode",     "TStep",    "Skip",       "Power",    "Comment",  "URCALL",
-    "RPT1CALL", "RPT2CALL", "DVCODE",     "Filter"};
+    "Location",  "Name",      "Frequency", "Duplex",       "Offset",     "Tone",
+    "rToneFreq", "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode", "CrossMode",
+    "Mode",      "TStep",     "Skip",      "Power",        "Comment",    "URCALL",
+    "RPT1CALL",  "RPT2CALL",  "DVCODE",    "Filter"};
 
 // One record read against the header.
 struct ChirpRow {

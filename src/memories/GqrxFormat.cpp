@@ -122,8 +122,8 @@ ImportResult ReadGqrx(std::string_view bytes) {
         memory.mode = *mode.mode;
         memory.name = fields.size() > 1 ? std::string(fields[1]) : std::string();
         const auto bandwidth = fields.size() > 3 ? WholeNumber(fields[3]) : std::nullopt;
-        memory.filter = bandwidth && *bandwidth > 0 ? FilterHolding(*bandwidth)
-                                                    : NormalFilter(memory.mode);
+        memory.filter =
+            bandwidth && *bandwidth > 0 ? FilterHolding(*bandwidth) : NormalFilter(memory.mode);
         if (mode.nearer) {
             result.report.mapped.push_back(
                 {number, "mapped " + std::string(modulation) + " to " +
@@ -144,8 +144,8 @@ std::string WriteGqrx(const std::vector<Memory>& rows) {
         std::ranges::replace(name, ';', ',');  // the field separator cannot be in a name
         std::ranges::replace(name, '\n', ' ');
         std::ranges::replace(name, '\r', ' ');
-        text += Padded(std::to_string(row.hz), 12, true) + "; " + Padded(name, 25, false) +
-                "; " + Padded(ModeName(ModeSource::Gqrx, row.mode), 20, false) + "; " +
+        text += Padded(std::to_string(row.hz), 12, true) + "; " + Padded(name, 25, false) + "; " +
+                Padded(ModeName(ModeSource::Gqrx, row.mode), 20, false) + "; " +
                 Padded(std::to_string(FilterHz(row.filter)), 10, true) + "; " +
                 std::string(kUntagged) + "\n";
     }

@@ -20,9 +20,9 @@ ReadResult ReadListFile(std::string_view bytes) {
         if (!header) {
             header = &record.fields;
             if (const auto missing = MissingChirpColumn(*header, true)) {
-                result.failure = ReadProblem{
-                    record.line, "not a memories file: the header has no " +
-                                     std::string(*missing) + " column"};
+                result.failure =
+                    ReadProblem{record.line, "not a memories file: the header has no " +
+                                                 std::string(*missing) + " column"};
                 return result;
             }
             continue;

@@ -20,9 +20,9 @@ constexpr int kNone = -1;
 struct ModeRow {
     ModeSource source;
     std::string_view name;
-    int mode;                // kNone: refused
-    bool nearer;             // read as the nearest mode
-    bool written;            // the name written for `mode`
+    int mode;      // kNone: refused
+    bool nearer;   // read as the nearest mode
+    bool written;  // the name written for `mode`
     std::string_view refusal;
 };
 
