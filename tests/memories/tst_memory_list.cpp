@@ -152,8 +152,8 @@ void MemoryListTest::refusesTheLineThatCannotBeRead() {
     QFETCH(QByteArray, bytes);
     const memories::ReadResult result = memories::ReadListFile(bytes.toStdString());
     QVERIFY(result.failure);
-    QTEST(int(result.failure->line), "line");
-    QTEST(QString::fromStdString(result.failure->reason), "reason");
+    QTEST(int(result.failure.value().line), "line");
+    QTEST(QString::fromStdString(result.failure.value().reason), "reason");
     QTEST(int(result.rows.size()), "rowsBefore");
 }
 
