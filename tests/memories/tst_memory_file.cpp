@@ -30,8 +30,13 @@ private slots:
 };
 
 void MemoryFileTest::liesBesideTheSettings() {
+#ifdef Q_OS_WIN
+    // The roaming application data folder, which Wine also names in APPDATA.
+    const QString config = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
     // The suites run with XDG_CONFIG_HOME set to a folder of their own.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+#endif
     QVERIFY(!config.isEmpty());
     QCOMPARE(memories::MemoryFilePath(), config + "/Kavro Programs/Quarnel/memories.csv");
 }
