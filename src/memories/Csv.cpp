@@ -84,7 +84,8 @@ CsvDocument ReadCsv(std::string_view bytes) {
 }
 
 std::string CsvField(std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A line that starts with "#" reads as a comment to many readers (and as gqrx's header here).
+    if (!value.starts_with('#') && value.find_first_of(",\"\r\n") == std::string_view::npos) {
         return std::string(value);
     }
     std::string quoted = "\"";
