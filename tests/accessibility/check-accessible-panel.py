@@ -297,6 +297,7 @@ def main():
     panel = subprocess.Popen([program], env=environment)
     try:
         run_checks(panel, port, remote_port)
+        check(panel.poll() is None, "the panel is still running at the end of the checks")
     finally:
         panel.terminate()
         try:
@@ -395,6 +396,22 @@ def run_checks(panel, port, remote_port):
         for row in rows:
             print("  %-13s %-22r description %-40r value %r" % row)
         compare("setup window", rows, SETUP_WINDOW)
+        cancel = next(n for n in descendants(setup) if n.name == "Cancel")
+        cancel.queryAction().doAction(0)
+        wait_for(lambda: find_window(app, "Setup  Quarnel / Kavro") is None, 10)
+
+    # A box is an alert, so its text is read when it opens: the About box, through the same
+    # box as every error.
+    frequency.queryComponent().grabFocus()
+    xdotool("key", "--delay", 200, "F10", "Down", "Down", "Down", "Return")
+    alert = wait_for(lambda: next((w for w in app if w is not None and
+                                   w.getRole() == pyatspi.ROLE_ALERT), None), 10)
+    check(alert is not None, "the box opens as an alert")
+    if alert is not None:
+        texts = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL]
+        check(any("Quarnel Ver 1.1" in text for text in texts),
+              "the box's text is on the bus: %s" % texts)
+        xdotool("key", "Return")
 
 
 if __name__ == "__main__":

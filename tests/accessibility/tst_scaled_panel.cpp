@@ -1,8 +1,9 @@
 // Both windows at a scale factor of 2 (QT_SCALE_FACTOR=2, set by CTest), as on a 192-dpi screen,
 // under a real window manager: each X window twice the size of its layout, every control drawn
-// at its rectangle doubled, and no caption clipped.
+// at its rectangle doubled, no caption clipped, and the keyboard focus visible on each control.
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -115,8 +116,8 @@ private slots:
         QCOMPARE(Quarnel2->Client()->size(), QSize(231, 191));
 
         for (const Placed& placed : Controls()) {
-            QWidget* client = placed.widget->window() == Quarnel ? Quarnel->Client()
-                                                                 : Quarnel2->Client();
+            QWidget* client =
+                placed.widget->window() == Quarnel ? Quarnel->Client() : Quarnel2->Client();
             const QRect drawn(placed.widget->mapTo(client, QPoint(0, 0)) * kScale,
                               placed.widget->grab().size());
             QCOMPARE(drawn, QRect(placed.rect.topLeft() * kScale, placed.rect.size() * kScale));
@@ -124,14 +125,57 @@ private slots:
             QVERIFY2(CaptionFits(placed.widget, &caption),
                      qPrintable(QString(placed.name) + ": " + caption));
         }
-        for (TRadioGroup* group : {Quarnel->RadioGroup1, Quarnel->RadioGroup2,
-                                   Quarnel->RadioGroup3, Quarnel->RadioGroup4,
-                                   Quarnel->RadioGroup5, Quarnel2->RadioGroup1}) {
+        for (TRadioGroup* group :
+             {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
+              Quarnel->RadioGroup4, Quarnel->RadioGroup5, Quarnel2->RadioGroup1}) {
             for (int i = 0; i < group->Count(); ++i) {
                 QString caption;
                 QVERIFY2(CaptionFits(group->Button(i), &caption),
                          qPrintable(group->title() + ": " + caption));
             }
+        }
+    }
+
+    // Every control that Tab reaches shows where the focus is: it is drawn otherwise with the
+    // focus than without, under the application's own style. The focus moves as the keyboard
+    // moves it (a shortcut's reason, as Tab's), since styles draw the frame only then.
+    void focusIsVisible() {
+        StartedPanel panel;
+        Quarnel2->SetVisible(true);
+        const std::vector<QWidget*> controls = {Quarnel->Edit1,
+                                                Quarnel->Button1,
+                                                Quarnel->Button2,
+                                                Quarnel->Button3,
+                                                Quarnel->Button4,
+                                                Quarnel->RadioGroup1->Button(1),
+                                                Quarnel->RadioGroup2->Button(0),
+                                                Quarnel->RadioGroup3->Button(0),
+                                                Quarnel->TrackBar1,
+                                                Quarnel->Button6,
+                                                Quarnel->Button7,
+                                                Quarnel->Button8,
+                                                Quarnel->Button9,
+                                                Quarnel->Button5,
+                                                Quarnel2->Button1,
+                                                Quarnel2->Button2,
+                                                Quarnel2->ListBox1->View(),
+                                                Quarnel2->RadioGroup1->Button(1)};
+        for (QWidget* control : controls) {
+            QWidget* window = control->window();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QWidget* elsewhere =
+                window == Quarnel ? static_cast<QWidget*>(Quarnel->Button5) : Quarnel2->Button2;
+            if (control == elsewhere)
+                elsewhere = window == Quarnel ? Quarnel->Button1 : Quarnel2->Button1;
+            elsewhere->setFocus(Qt::ShortcutFocusReason);
+            QTRY_VERIFY(!control->hasFocus());
+            const QImage without = control->grab().toImage();
+            control->setFocus(Qt::ShortcutFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            QVERIFY2(control->grab().toImage() != without,
+                     qPrintable(control->objectName() + control->accessibleName() + " " +
+                                control->metaObject()->className()));
         }
     }
 };
