@@ -1,11 +1,8 @@
 #include "platform/Menu.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QShortcut>
 
 #include "platform/Application.h"
@@ -21,32 +18,12 @@ QString Literal(const QString& caption) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Whatever the application's style: Alt pressed and let go moves the focus to the menu bar, as
-// on Windows (the Fusion style leaves it off).
-class AltKeyMenuStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QStyle* SharedMenuBarStyle() {
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new AltKeyMenuStyle;
-        style->setParent(QCoreApplication::instance());  // lives as long as the application
-    }
-    return style;
-}
-
 }  // namespace
 
 TMainMenu::TMainMenu(TForm* form) : QObject(form), bar_(form->menuBar()) {
     bar_->setNativeMenuBar(false);  // part of the window, above the client area
-    bar_->setStyle(SharedMenuBarStyle());
-    // F10 opens the first menu, as on Windows; Down then walks its items.
+    // F10 opens the first menu, as on Windows; Down then walks its items. (Alt pressed and let go
+    // moves to the menu bar by Qt's own handling.)
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), form);
     connect(f10, &QShortcut::activated, bar_, [bar = bar_] {
         if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().front());

@@ -401,12 +401,13 @@ def run_checks(panel, port, remote_port):
         wait_for(lambda: find_window(app, "Setup  Quarnel / Kavro") is None, 10)
 
     # A box is an alert, so its text is read when it opens: the About box, through the same
-    # box as every error.
+    # box as every error, opened from the keyboard the other way: Alt moves to the menu bar,
+    # Down opens the menu at its first item.
     frequency.queryComponent().grabFocus()
-    xdotool("key", "--delay", 200, "F10", "Down", "Down", "Down", "Return")
+    xdotool("key", "--delay", 200, "alt", "Down", "Down", "Down", "Return")
     alert = wait_for(lambda: next((w for w in app if w is not None and
                                    w.getRole() == pyatspi.ROLE_ALERT), None), 10)
-    check(alert is not None, "the box opens as an alert")
+    check(alert is not None, "Alt, Down, Down, Down and Enter open the box as an alert")
     if alert is not None:
         texts = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL]
         check(any("Quarnel Ver 1.1" in text for text in texts),
