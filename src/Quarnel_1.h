@@ -80,6 +80,8 @@ public:
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
     void wireEvents();
+    // Names and descriptions for assistive technology.
+    void describeControls();
     // Shows what a change made elsewhere (a remote client, a memory) did to the model.
     void ShowModel(model::Change change);
     // Leaving the entry box shows the frequency last sent, when one came while the user typed.

@@ -10,6 +10,7 @@ using namespace platform;
 
 TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device) {
     buildFromDefinition(std::move(device));
+    describeControls();
     wireEvents();
 }
 

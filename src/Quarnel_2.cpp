@@ -33,6 +33,16 @@ TQuarnel2::TQuarnel2() {
     ListBox3 = new TListBox(client, {24, 152, 49, 17}, PortItems());
     RadioGroup1 = new TRadioGroup(client, {128, 24, 89, 57}, "Click Tuning", {"Off", "On"}, 1);
 
+    // What assistive technology reads: the lists by what they set, since their labels are not
+    // tied to them (a list takes no buddy).
+    ListBox1->setAccessibleName("Volume step");
+    ListBox2->setAccessibleName("Frequency step");
+    ListBox2->setAccessibleDescription("In Hz");
+    ListBox3->setAccessibleName("Port");
+    RadioGroup1->setAccessibleName("Click tuning");
+    Button1->setAccessibleDescription("Put these settings in force and close");
+    Button2->setAccessibleDescription("Close without saving");
+
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };

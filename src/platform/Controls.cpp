@@ -15,6 +15,7 @@
 
 #include "core/Exception.h"
 #include "platform/Application.h"
+#include "platform/TrackBarAccessible.h"
 
 namespace platform {
 
@@ -196,6 +197,8 @@ TRadioGroup::TRadioGroup(QWidget* parent, QRect rect, const QString& caption,
     group_->setExclusive(true);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
+        // A screen reader reads each item with its group: "On" alone does not say which switch.
+        button->setAccessibleDescription(caption);
         group_->addButton(button, i);
         buttons_.push_back(button);
     }
@@ -299,6 +302,7 @@ QStyle* SharedTrackBarStyle() {
 
 TTrackBar::TTrackBar(QWidget* parent, QRect rect, int min, int max, int position)
     : QSlider(Qt::Horizontal, parent) {
+    InstallTrackBarAccessible();
     setRange(min, max);
     setValue(position);
     setSingleStep(1);
@@ -416,6 +420,12 @@ TListBox::TListBox(QWidget* parent, QRect rect, const QStringList& items)
 QListWidget* TListBox::View() {
     if (view_) return view_;
     auto* view = new ListView(this);
+    // Assistive technology meets the view: it takes the box's name, and the box, a bare frame
+    // around it, keeps none, so that the name is read once.
+    view->setAccessibleName(accessibleName());
+    view->setAccessibleDescription(accessibleDescription());
+    setAccessibleName({});
+    setAccessibleDescription({});
     view->addItems(items_);
     view->setGeometry(rect());
     if (cursor_ >= 0) {

@@ -139,6 +139,10 @@ public:
     int Position() const { return sliderPosition(); }
     // Moves the thumb; raises no OnChange.
     void SetPosition(int position) { setValue(position); }
+    // The position whose value assistive technology reads as 0 (the window's caption shows the
+    // same value); 0 unless set.
+    int ValueOrigin() const { return valueOrigin_; }
+    void SetValueOrigin(int origin) { valueOrigin_ = origin; }
 
     // Runs for every scroll notification: a key, a page step, each move of a drag, the release,
     // the wheel, also one that leaves the position as it was (an arrow key at the end).
@@ -154,9 +158,12 @@ protected:
 
 private:
     void Changed();
+
+    int valueOrigin_ = 0;
 };
 
-// A single-selection list with 13-pixel rows and a scroll bar; nothing selected at first.
+// A single-selection list with 13-pixel rows and a scroll bar; nothing selected at first. An
+// accessible name or description given to the box passes to its view when the view is made.
 // The items and the selection live here until the box is first shown; the list view that shows
 // them is made then. A window made hidden, as the setup window is at start, so costs no item view
 // (a large part of the toolkit to load and build) until it opens.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -21,6 +22,12 @@ QString Literal(const QString& caption) {
 
 TMainMenu::TMainMenu(TForm* form) : QObject(form), bar_(form->menuBar()) {
     bar_->setNativeMenuBar(false);  // part of the window, above the client area
+    // F10 opens the first menu, as on Windows; Down then walks its items. (Alt pressed and let go
+    // moves to the menu bar by Qt's own handling.)
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), form);
+    connect(f10, &QShortcut::activated, bar_, [bar = bar_] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().front());
+    });
 }
 
 TMenuItem* TMainMenu::AddItem(const QString& caption) {

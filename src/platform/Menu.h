@@ -14,7 +14,8 @@ namespace platform {
 class TForm;
 class TMenuItem;
 
-// The menu bar of a form. Items have no shortcut and no access keys: "&" is shown as it is.
+// The menu bar of a form. Items have no shortcut and no access keys: "&" is shown as it is. From
+// the keyboard, F10 opens the first menu, and Alt pressed and let go moves to the menu bar.
 class TMainMenu : public QObject {
     Q_OBJECT
 public:
