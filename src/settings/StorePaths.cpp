@@ -11,4 +11,9 @@ QString SettingsFilePath() {
            QLatin1String(kOrganization) + '/' + QLatin1String(kApplication) + ".conf";
 }
 
+QString MemoriesFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+           QLatin1String(kOrganization) + '/' + QLatin1String(kApplication) + "/memories.csv";
+}
+
 }  // namespace settings
