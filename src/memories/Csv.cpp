@@ -1,0 +1,113 @@
+#include "memories/Csv.h"
+
+namespace memories {
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kBom)) {
+        bytes.remove_prefix(kBom.size());
+    }
+    return bytes;
+}
+
+CsvDocument ReadCsv(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
+    CsvDocument document;
+    if (bytes.empty()) {
+        return document;
+    }
+    std::size_t line = 1;
+    CsvRecord record{line, {}};
+    std::string field;
+    std::size_t i = 0;
+    const auto endRecord = [&] {
+        record.fields.push_back(std::move(field));
+        field.clear();
+        document.records.push_back(std::move(record));
+        record = CsvRecord{line, {}};
+    };
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '"' && field.empty()) {
+            // A quoted field: up to the quote that is not doubled.
+            const std::size_t openedOn = line;
+            ++i;
+            bool closed = false;
+            while (i < bytes.size()) {
+                const char q = bytes[i];
+                if (q == '"') {
+                    if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                if (q == '\n') {
+                    ++line;
+                }
+                field += q;
+                ++i;
+            }
+            if (!closed) {
+                document.unterminatedQuoteLine = openedOn;
+                return document;
+            }
+            continue;
+        }
+        if (c == ',') {
+            record.fields.push_back(std::move(field));
+            field.clear();
+            ++i;
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '\n') {
+            ++line;
+            ++i;
+            endRecord();
+            continue;
+        }
+        field += c;
+        ++i;
+    }
+    // The last record, unless the bytes ended with its line end.
+    if (!field.empty() || !record.fields.empty()) {
+        endRecord();
+    }
+    return document;
+}
+
+std::string CsvField(std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(value);
+    }
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += CsvField(fields[i]);
+    }
+    line += "\r\n";
+    return line;
+}
+
+}  // namespace memories
