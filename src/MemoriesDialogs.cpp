@@ -16,14 +16,13 @@ MemoriesDialogs StandardMemoriesDialogs(QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, "Import memories", {},
                                             "CSV files (*.csv);;All files (*)");
     };
-    dialogs.ExportFile =
-        [parent]() -> std::optional<std::pair<QString, memories::FileFormat>> {
+    dialogs.ExportFile = [parent]() -> std::optional<std::pair<QString, memories::FileFormat>> {
         QString chosen;
         const QString path = QFileDialog::getSaveFileName(
             parent, "Export memories", {}, QString(kChirpFilter) + ";;" + kGqrxFilter, &chosen);
         if (path.isEmpty()) return std::nullopt;
-        return std::pair{path, chosen == kGqrxFilter ? memories::FileFormat::Gqrx
-                                                     : memories::FileFormat::Chirp};
+        return std::pair{
+            path, chosen == kGqrxFilter ? memories::FileFormat::Gqrx : memories::FileFormat::Chirp};
     };
     dialogs.Ask = [parent](const QString& question) {
         return QMessageBox::question(parent, "Memories", question) == QMessageBox::Yes;

@@ -40,9 +40,14 @@ class MemoryFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
+    void SetText(const QString& text) {
+        text_ = text.trimmed();
+        invalidateFilter();
+    }
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        const QString& text = filterRegularExpression().pattern();
+        const QString& text = text_;
         if (text.isEmpty()) return true;
         for (const int column :
              {MemoryTableModel::Name, MemoryTableModel::Frequency, MemoryTableModel::Comment}) {
@@ -51,6 +56,9 @@ protected:
         }
         return false;
     }
+
+private:
+    QString text_;
 };
 
 QPushButton* Button(const QString& caption, const QString& accessibleName, QWidget* parent) {
@@ -89,7 +97,8 @@ void TMemoriesWindow::Build() {
         Status->clear();
         Commit();
     };
-    View = new MemoryFilter(this);
+    auto* filter = new MemoryFilter(this);
+    View = filter;
     View->setSourceModel(Rows);
     View->setSortRole(MemoryTableModel::kSortRole);
 
@@ -99,7 +108,7 @@ void TMemoriesWindow::Build() {
     FilterBox->setClearButtonEnabled(true);
     filterLabel->setBuddy(FilterBox);
     connect(FilterBox, &QLineEdit::textChanged, this,
-            [this](const QString& text) { View->setFilterFixedString(text); });
+            [filter](const QString& text) { filter->SetText(text); });
 
     Table = new QTableView(this);
     Table->setAccessibleName("Memories");
@@ -146,8 +155,6 @@ void TMemoriesWindow::Build() {
     connect(ExportButton, &QPushButton::clicked, this, dispatch([this] { ExportClick(); }));
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
         {QKeySequence::Delete, [this] { DeleteClick(); }},
-        {QKeySequence::Undo, [this] { Undo.undo(); }},
-        {QKeySequence::Redo, [this] { Undo.redo(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveClick(-1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveClick(1); }},
     };
@@ -157,8 +164,13 @@ void TMemoriesWindow::Build() {
         connect(shortcut, &QShortcut::activated, this,
                 [handler = handler] { Application().Dispatch(handler); });
     }
+    // Undo and redo work anywhere in the window.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
-    connect(undo, &QShortcut::activated, this, [this] { Application().Dispatch([this] { Undo.undo(); }); });
+    connect(undo, &QShortcut::activated, this,
+            [this] { Application().Dispatch([this] { Undo.undo(); }); });
+    auto* redo = new QShortcut(QKeySequence::Redo, this);
+    connect(redo, &QShortcut::activated, this,
+            [this] { Application().Dispatch([this] { Undo.redo(); }); });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
@@ -256,10 +268,10 @@ void TMemoriesWindow::StopScan() {
 void TMemoriesWindow::ShowState() {
     const bool readOnly = list_.ReadOnly();
     Rows->SetReadOnly(readOnly);
-    for (QWidget* widget : {static_cast<QWidget*>(StoreButton), static_cast<QWidget*>(DeleteButton),
-                            static_cast<QWidget*>(MoveUpButton),
-                            static_cast<QWidget*>(MoveDownButton),
-                            static_cast<QWidget*>(ImportButton)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(StoreButton), static_cast<QWidget*>(DeleteButton),
+          static_cast<QWidget*>(MoveUpButton), static_cast<QWidget*>(MoveDownButton),
+          static_cast<QWidget*>(ImportButton)})
         widget->setEnabled(!readOnly);
     if (readOnly)
         Status->setText("Read-only: " + QFileInfo(list_.Path()).fileName() +
@@ -328,11 +340,7 @@ void TMemoriesWindow::StoreClick() {
     memory.hz = *model.State().FrequencyHz;
     memory.mode = model.ModeIndex();
     memory.filter = model.FilterIndex();
-    std::vector<memories::Memory>& rows = list_.Rows();
-    const int row = static_cast<int>(rows.size());
-    Rows->beginInsertRows({}, row, row);
-    rows.push_back(memory);
-    Rows->endInsertRows();
+    const int row = Rows->Append(std::move(memory));
     Commit();
     const QModelIndex name = View->mapFromSource(Rows->index(row, MemoryTableModel::Name));
     Table->setFocus();
@@ -374,7 +382,8 @@ void TMemoriesWindow::RecallViewRow(int row) {
     const QModelIndex index = View->mapToSource(View->index(row, 0));
     if (!index.isValid()) return;
     StopScan();
-    Application().Dispatch([this, index] { list_.RecallRow(static_cast<std::size_t>(index.row())); });
+    Application().Dispatch(
+        [this, index] { list_.RecallRow(static_cast<std::size_t>(index.row())); });
 }
 
 void TMemoriesWindow::ScanClick() {
@@ -399,9 +408,9 @@ void TMemoriesWindow::ImportClick() {
     if (!imported.report.failure) {
         StopScan();
         std::vector<memories::Memory>& rows = list_.Rows();
-        const bool replace =
-            !rows.empty() && Dialogs.Ask("Replace the list with the imported memories?\n"
-                                         "No adds them after the list's own.");
+        const bool replace = !rows.empty() && Dialogs.Ask(
+                                                  "Replace the list with the imported memories?\n"
+                                                  "No adds them after the list's own.");
         if (replace) rows.clear();
         // Imported rows take the next free locations, so none is used twice.
         for (memories::Memory& memory : imported.rows) {

@@ -12,7 +12,8 @@ template <class Table>
 QStringList Captions(const Table& table) {
     QStringList captions;
     for (const receiver::ChoiceRow& row : table)
-        captions << QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
+        captions << QString::fromUtf8(row.caption.data(),
+                                      static_cast<qsizetype>(row.caption.size()));
     return captions;
 }
 
@@ -30,8 +31,8 @@ int MemoryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString MemoryTableModel::FrequencyText(std::int32_t hz) {
-    QString text = QString::number(hz / 1000000) + '.' +
-                   QString::number(hz % 1000000).rightJustified(6, '0');
+    QString text =
+        QString::number(hz / 1000000) + '.' + QString::number(hz % 1000000).rightJustified(6, '0');
     while (text.endsWith('0') && !text.endsWith(".0")) text.chop(1);
     return text;
 }
@@ -105,8 +106,8 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
 std::optional<std::string> MemoryTableModel::Store(memories::Memory& memory, int column,
                                                    const QVariant& value) {
     const std::string text = value.toString().trimmed().toStdString();
-    const auto pick = [&text](const auto& table, const char* what, int& into)
-        -> std::optional<std::string> {
+    const auto pick = [&text](const auto& table, const char* what,
+                              int& into) -> std::optional<std::string> {
         for (std::size_t i = 0; i < table.size(); ++i)
             if (table[i].caption == text || table[i].text == text) {
                 into = static_cast<int>(i);
@@ -157,4 +158,12 @@ void MemoryTableModel::SetCurrent(std::optional<std::size_t> row) {
         if (changed && *changed < rows_.size())
             emit dataChanged(index(static_cast<int>(*changed), 0),
                              index(static_cast<int>(*changed), ColumnCount - 1));
+}
+
+int MemoryTableModel::Append(memories::Memory memory) {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    rows_.push_back(std::move(memory));
+    endInsertRows();
+    return row;
 }

@@ -29,6 +29,8 @@ public:
 
     // The list changed underneath (a reload, a store, a delete, a move): shows it again.
     void Reset();
+    // Adds the memory as the last row; its row.
+    int Append(memories::Memory memory);
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The row a scan stands on, shown highlighted; none when no scan runs.
     void SetCurrent(std::optional<std::size_t> row);
