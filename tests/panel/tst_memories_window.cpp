@@ -3,16 +3,16 @@
 // cannot be read, and followed when another program changes it; E and e over a client.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
-#include <QLabel>
-#include <QPushButton>
-#include <QLineEdit>
 
 #include "FreeLoopbackPort.h"
 #include "MemoriesWindow.h"
@@ -155,8 +155,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QString(" Memories  Quarnel / Kavro"));
         QCOMPARE(window->parentWidget(), static_cast<QWidget*>(Quarnel));
         QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
-        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(),
-                 QString("156.8"));
+        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(), QString("156.8"));
         QCOMPARE(Cell(window, 1, MemoryTableModel::Mode).data().toString(), QString("AM"));
         QCOMPARE(Cell(window, 1, MemoryTableModel::Filter).data().toString(), QString("6 KHz"));
         for (QWidget* control : window->findChildren<QWidget*>())
@@ -223,9 +222,8 @@ private slots:
 
         window->Table->setFocus();
         window->Table->selectRow(0);
-        window->Table->selectionModel()->select(Cell(window, 2, 0),
-                                                QItemSelectionModel::Select |
-                                                    QItemSelectionModel::Rows);
+        window->Table->selectionModel()->select(
+            Cell(window, 2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::keyClick(window->Table, Qt::Key_Delete);
         QCOMPARE(Names(window), QStringList({"Broadcast", ""}));
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
@@ -243,11 +241,14 @@ private slots:
                                                 << "";
         QTest::newRow("frequency not a number") << int(MemoryTableModel::Frequency) << "abc"
                                                 << "";
-        QTest::newRow("no such mode") << int(MemoryTableModel::Mode) << "DSB" << "DSB";
-        QTest::newRow("no such filter") << int(MemoryTableModel::Filter) << "9 KHz" << "9 KHz";
+        QTest::newRow("no such mode") << int(MemoryTableModel::Mode) << "DSB"
+                                      << "DSB";
+        QTest::newRow("no such filter") << int(MemoryTableModel::Filter) << "9 KHz"
+                                        << "9 KHz";
         QTest::newRow("location used") << int(MemoryTableModel::Location) << "2"
                                        << "already used";
-        QTest::newRow("location negative") << int(MemoryTableModel::Location) << "-1" << "0";
+        QTest::newRow("location negative") << int(MemoryTableModel::Location) << "-1"
+                                           << "0";
     }
     void editsRefused() {
         QFETCH(int, column);
@@ -299,9 +300,9 @@ private slots:
         panel.timer->Fire();
         QCOMPARE(window->Rows->Current(), std::optional<std::size_t>(1));
         panel.timer->Fire();
-        QCOMPARE(panel.Writes(), (std::vector<std::string>{Command(156800000, 4, 2),
-                                                           Command(9410000, 2, 1),
-                                                           Command(156800000, 4, 2)}));
+        QCOMPARE(panel.Writes(),
+                 (std::vector<std::string>{Command(156800000, 4, 2), Command(9410000, 2, 1),
+                                           Command(156800000, 4, 2)}));
         QVERIFY(window->Rows->data(window->Rows->index(0, 1), Qt::BackgroundRole).isValid());
         QVERIFY(!window->Rows->data(window->Rows->index(1, 1), Qt::BackgroundRole).isValid());
         window->StopButton->click();
@@ -376,8 +377,7 @@ private slots:
         QVERIFY(window->Status->text().startsWith("Read-only"));
         QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
         QVERIFY(!window->StoreButton->isEnabled());
-        QVERIFY(!window->View->setData(Cell(window, 0, MemoryTableModel::Name), "X",
-                                       Qt::EditRole));
+        QVERIFY(!window->View->setData(Cell(window, 0, MemoryTableModel::Name), "X", Qt::EditRole));
         window->StoreButton->click();
         window->Table->selectRow(0);
         window->DeleteClick();
@@ -406,22 +406,61 @@ private slots:
         // the other program's file.
         const std::string other = memories::WriteListFile({Row(4, "Other", 3600000, 0, 0)});
         WriteFile(other);
-        QVERIFY(window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine",
-                                      Qt::EditRole));
+        QVERIFY(
+            window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine", Qt::EditRole));
         QCOMPARE(questions.size(), 1);
         QCOMPARE(FileBytes().toStdString(), other);
         QCOMPARE(Names(window), QStringList({"Other"}));
         // Yes writes the list shown over it.
         window->Dialogs.Ask = [](const QString&) { return true; };
         WriteFile(memories::WriteListFile({Row(8, "Third", 3700000, 0, 0)}));
-        QVERIFY(window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine",
-                                      Qt::EditRole));
+        QVERIFY(
+            window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine", Qt::EditRole));
         const memories::ReadResult written = memories::ReadListFile(FileBytes().toStdString());
         QCOMPARE(written.rows.size(), std::size_t{1});
         QCOMPARE(written.rows[0].name, std::string("Mine"));
         QCOMPARE(written.rows[0].location, 4);
         QTest::qWait(50);
         QCOMPARE(Names(window), QStringList({"Mine"}));
+    }
+
+    // Import appends the rows read (at the next free locations) or replaces the list, as the
+    // user chooses, then shows the report; Export writes the format chosen.
+    void importAndExport() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QString imported = PanelFixture::ConfigFolder() + "/imported.csv";
+        {
+            QFile file(imported);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::fromStdString(memories::Export(
+                {Row(1, "Channel A", 7100000, 0, 0), Row(2, "Channel B", 7200000, 1, 0)},
+                memories::FileFormat::Gqrx)));
+        }
+        window->Dialogs.ImportFile = [&] { return imported; };
+        bool replace = false;
+        window->Dialogs.Ask = [&](const QString&) { return replace; };
+        window->ImportButton->click();
+        QCOMPARE(Names(window),
+                 QStringList({"Marine 16", "Broadcast", "Beacon", "Channel A", "Channel B"}));
+        QCOMPARE(Quarnel->MemoryList().Rows()[3].location, 6);
+        QCOMPARE(Quarnel->MemoryList().Rows()[4].location, 7);
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{5});
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtInformation);
+        replace = true;
+        window->ImportButton->click();
+        QCOMPARE(Names(window), QStringList({"Channel A", "Channel B"}));
+
+        const QString exported = PanelFixture::ConfigFolder() + "/exported.csv";
+        window->Dialogs.ExportFile = [&] {
+            return std::optional(std::pair{exported, memories::FileFormat::Gqrx});
+        };
+        window->ExportButton->click();
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toStdString(),
+                 memories::Export(Quarnel->MemoryList().Rows(), memories::FileFormat::Gqrx));
     }
 
     // e answers the last location recalled, by the window or a client; E recalls; a location
