@@ -5,7 +5,6 @@ void MemoryScan::Start(std::vector<std::size_t> rows, int dwellSeconds) {
     if (rows.empty()) return;
     rows_ = std::move(rows);
     dwellMs_ = dwellSeconds * 1000;
-    current_ = rows_.size() - 1;  // the first step goes to the first row
     Step();
 }
 
@@ -22,9 +21,10 @@ std::optional<std::size_t> MemoryScan::Current() const {
 }
 
 void MemoryScan::Step() {
-    current_ = (*current_ + 1) % rows_.size();
+    const std::size_t next = current_ ? (*current_ + 1) % rows_.size() : 0;
+    current_ = next;
     Changed();
-    if (!recall_(rows_[*current_])) {
+    if (!recall_(rows_[next])) {
         Stop();
         return;
     }

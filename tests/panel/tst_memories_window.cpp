@@ -358,6 +358,8 @@ private slots:
                 panel.timer->Fire();
                 QCOMPARE(panel.boxes.size(), std::size_t{1});
                 break;
+            default:
+                QFAIL("no such way");
         }
         QVERIFY(!window->Scanning());
         QVERIFY(!panel.timer->Pending());
@@ -437,7 +439,7 @@ private slots:
                 {Row(1, "Channel A", 7100000, 0, 0), Row(2, "Channel B", 7200000, 1, 0)},
                 memories::FileFormat::Gqrx)));
         }
-        window->Dialogs.ImportFile = [&] { return imported; };
+        window->Dialogs.ImportFile = [&] { return QString(imported); };
         bool replace = false;
         window->Dialogs.Ask = [&](const QString&) { return replace; };
         window->ImportButton->click();
