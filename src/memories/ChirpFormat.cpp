@@ -136,12 +136,13 @@ std::string ColumnText(const Memory& row, std::string_view column, const std::st
                                                    : receiver::FormatFrequencyTextWholeHz(row.hz);
     }
     if (column == "Mode") {
-        return stored && ReadModeName(ModeSource::Chirp, *stored).mode == row.mode
+        return stored && ReadModeName(ModeSource::Chirp, Trimmed(*stored)).mode == row.mode
                    ? *stored
                    : std::string(ModeName(ModeSource::Chirp, row.mode));
     }
     if (column == "Skip") {
-        return stored && !stored->empty() == row.skip ? *stored : std::string(row.skip ? "S" : "");
+        return stored && !Trimmed(*stored).empty() == row.skip ? *stored
+                                                               : std::string(row.skip ? "S" : "");
     }
     if (column == "Filter") {
         if (stored && (Trimmed(*stored).empty() ? NormalFilter(row.mode) == row.filter

@@ -1,5 +1,7 @@
 #include "memories/Csv.h"
 
+#include <algorithm>
+
 namespace memories {
 
 std::string_view WithoutByteOrderMark(std::string_view bytes) {
@@ -45,11 +47,12 @@ CsvDocument ReadCsv(std::string_view bytes) {
                     closed = true;
                     break;
                 }
-                if (q == '\n') {
-                    ++line;
-                }
-                field += q;
-                ++i;
+                // The run up to the next quote at once.
+                const std::size_t end = std::min(bytes.find('"', i), bytes.size());
+                const std::string_view run = bytes.substr(i, end - i);
+                line += static_cast<std::size_t>(std::ranges::count(run, '\n'));
+                field += run;
+                i = end;
             }
             if (!closed) {
                 document.unterminatedQuoteLine = openedOn;
@@ -73,8 +76,11 @@ CsvDocument ReadCsv(std::string_view bytes) {
             endRecord();
             continue;
         }
-        field += c;
-        ++i;
+        // The run of plain bytes up to the next comma or line end at once (a CR that does not
+        // start a CR LF is a plain byte).
+        const std::size_t end = std::min(bytes.find_first_of(",\r\n", i + 1), bytes.size());
+        field += bytes.substr(i, end - i);
+        i = end;
     }
     // The last record, unless the bytes ended with its line end.
     if (!field.empty() || !record.fields.empty()) {
@@ -84,7 +90,8 @@ CsvDocument ReadCsv(std::string_view bytes) {
 }
 
 std::string CsvField(std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A line that starts with "#" reads as a comment to many readers (and as gqrx's header here).
+    if (!value.starts_with('#') && value.find_first_of(",\"\r\n") == std::string_view::npos) {
         return std::string(value);
     }
     std::string quoted = "\"";

@@ -31,7 +31,7 @@ CsvDocument ReadCsv(std::string_view bytes);
 std::string_view WithoutByteOrderMark(std::string_view bytes);
 
 // One field as written: quoted (with its quotes doubled) when it holds a comma, a quote, a CR or
-// an LF; as it is otherwise.
+// an LF, or starts with "#"; as it is otherwise.
 std::string CsvField(std::string_view value);
 
 // The fields joined by commas, each through CsvField, and ended by CR LF.

@@ -1,6 +1,7 @@
 // Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks.
 
 #include <string>
+#include <unordered_set>
 
 #include "memories/ChirpFormat.h"
 #include "memories/Csv.h"
@@ -25,6 +26,7 @@ ImportResult ReadChirp(std::string_view bytes) {
     }
     ImportResult result;
     const std::vector<std::string>* header = nullptr;
+    std::unordered_set<int> locations;
     for (const CsvRecord& record : document.records) {
         if (record.Blank()) {
             continue;
@@ -41,8 +43,9 @@ ImportResult ReadChirp(std::string_view bytes) {
         ++result.report.read;
         ChirpRow row = ReadChirpRow(*header, record, static_cast<int>(result.rows.size()));
         if (row.memory) {
-            if (const auto used = RefuseLocation(result.rows, row.memory->location, std::nullopt)) {
-                row.refusal = *used;
+            if (!locations.insert(row.memory->location).second) {
+                row.refusal =
+                    "location " + std::to_string(row.memory->location) + " is already used";
                 row.memory.reset();
             }
         }

@@ -2,6 +2,7 @@
 // first line that cannot be read, with the rows before it.
 
 #include <string>
+#include <unordered_set>
 
 #include "memories/ChirpFormat.h"
 #include "memories/Csv.h"
@@ -13,6 +14,7 @@ ReadResult ReadListFile(std::string_view bytes) {
     ReadResult result;
     const CsvDocument document = ReadCsv(bytes);
     const std::vector<std::string>* header = nullptr;
+    std::unordered_set<int> locations;  // a set, so that a long list reads in linear time
     for (const CsvRecord& record : document.records) {
         if (record.Blank()) {
             continue;
@@ -32,8 +34,10 @@ ReadResult ReadListFile(std::string_view bytes) {
             result.failure = ReadProblem{record.line, row.refusal};
             return result;
         }
-        if (const auto refusal = RefuseLocation(result.rows, row.memory->location, std::nullopt)) {
-            result.failure = ReadProblem{record.line, *refusal};
+        if (!locations.insert(row.memory->location).second) {
+            result.failure =
+                ReadProblem{record.line, "location " + std::to_string(row.memory->location) +
+                                             " is already used"};
             return result;
         }
         result.rows.push_back(std::move(*row.memory));

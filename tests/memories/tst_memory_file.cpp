@@ -1,0 +1,127 @@
+// memories.csv on disk: its place beside the settings, the atomic write, and a change made by
+// another program noticed.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "memories/MemoryFile.h"
+
+namespace {
+
+void WriteAsAnotherProgram(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class MemoryFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void liesBesideTheSettings();
+    void writesAtomicallyAndOnlyWhenAsked();
+    void aWriteThatCannotBeDoneLeavesTheFile();
+    void noticesAChangeByAnotherProgram_data();
+    void noticesAChangeByAnotherProgram();
+};
+
+void MemoryFileTest::liesBesideTheSettings() {
+#ifdef Q_OS_WIN
+    // The roaming application data folder, which Wine also names in APPDATA.
+    const QString config = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    // The suites run with XDG_CONFIG_HOME set to a folder of their own.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+#endif
+    QVERIFY(!config.isEmpty());
+    QCOMPARE(memories::MemoryFilePath(), config + "/Kavro Programs/Quarnel/memories.csv");
+}
+
+void MemoryFileTest::writesAtomicallyAndOnlyWhenAsked() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Kavro Programs/Quarnel/memories.csv");
+    memories::MemoryFile file(path);
+    QString error;
+
+    // No file reads as no rows, and reading makes nothing.
+    const auto absent = file.Read(error);
+    QVERIFY(absent && absent->isEmpty());
+    QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+
+    QVERIFY2(file.Write("first\r\n", error), qPrintable(error));
+    QVERIFY2(file.Write("second, longer\r\n", error), qPrintable(error));
+    QCOMPARE(file.Read(error).value_or(""), QByteArray("second, longer\r\n"));
+    // Replaced through a file of its own, renamed over the old one: nothing else is left.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"memories.csv"});
+}
+
+void MemoryFileTest::aWriteThatCannotBeDoneLeavesTheFile() {
+    QTemporaryDir folder;
+    // A folder where the file would be: neither read nor replaced.
+    const QString path = folder.filePath("memories.csv");
+    QVERIFY(QDir(folder.path()).mkdir("memories.csv"));
+    memories::MemoryFile file(path);
+    QString error;
+    QVERIFY(!file.Read(error));
+    QVERIFY(error.contains("is not a regular file"));
+    QVERIFY(!file.Write("rows\r\n", error));
+    QVERIFY(error.contains("cannot be written"));
+    QVERIFY(QFileInfo(path).isDir());
+}
+
+void MemoryFileTest::noticesAChangeByAnotherProgram_data() {
+    QTest::addColumn<bool>("existedBefore");
+    QTest::addColumn<QByteArray>("written");  // by the other program; "-": removed
+    QTest::addColumn<bool>("sameTime");       // its modification time set back to the panel's
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("untouched") << true << QByteArray() << false << false;
+    QTest::newRow("rewritten with the same bytes")
+        << true << QByteArray("0,a\r\n") << true << false;
+    QTest::newRow("rewritten, longer") << true << QByteArray("0,a\r\n1,b\r\n") << false << true;
+    QTest::newRow("same size and time, other bytes")
+        << true << QByteArray("0,b\r\n") << true << true;
+    QTest::newRow("removed") << true << QByteArray("-") << false << true;
+    QTest::newRow("made where there was none") << false << QByteArray("0,a\r\n") << false << true;
+    QTest::newRow("still none") << false << QByteArray() << false << false;
+}
+
+void MemoryFileTest::noticesAChangeByAnotherProgram() {
+    QFETCH(bool, existedBefore);
+    QFETCH(QByteArray, written);
+    QFETCH(bool, sameTime);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("memories.csv");
+    if (existedBefore) {
+        WriteAsAnotherProgram(path, "0,a\r\n");
+    }
+    memories::MemoryFile file(path);
+    QString error;
+    QVERIFY(file.Read(error));
+    QVERIFY(!file.ChangedOnDisk());
+    const QDateTime readTime = QFileInfo(path).lastModified();
+
+    if (written == "-") {
+        QVERIFY(QFile::remove(path));
+    } else if (!written.isEmpty()) {
+        WriteAsAnotherProgram(path, written);
+        if (sameTime) {
+            QFile touched(path);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(readTime, QFileDevice::FileModificationTime));
+        }
+    }
+    QTEST(file.ChangedOnDisk(), "changed");
+
+    // The panel's own write is no change.
+    QVERIFY(file.Write("9,z\r\n", error));
+    QVERIFY(!file.ChangedOnDisk());
+}
+
+QTEST_GUILESS_MAIN(MemoryFileTest)
+#include "tst_memory_file.moc"
