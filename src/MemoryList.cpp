@@ -1,15 +1,12 @@
 #include "MemoryList.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "core/Exception.h"
 
 TMemoryList::TMemoryList(model::ReceiverModel& model, QString path)
-    : model_(model), path_(std::move(path)) {}
+    : model_(model), file_(std::move(path)) {}
 
 std::vector<memories::Memory>& TMemoryList::Rows() {
     Load();
@@ -48,43 +45,29 @@ int TMemoryList::NextFreeLocation() {
     return next;
 }
 
-std::optional<std::string> TMemoryList::DiskBytes() const {
-    QFile file(path_);
-    if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::Exception("Cannot read " + path_.toStdString() + ": " +
-                              file.errorString().toStdString());
-    return file.readAll().toStdString();
-}
-
 void TMemoryList::Load() {
     if (loaded_) return;
     loaded_ = true;
-    try {
-        knownBytes_ = DiskBytes();
-    } catch (const core::Exception& error) {
+    QString error;
+    const std::optional<QByteArray> bytes = file_.Read(error);
+    if (!bytes) {
         // An unreadable file is never overwritten: the list stays empty and read-only.
         readOnly_ = true;
-        problem_ = error.what();
+        problem_ = error.toStdString();
         return;
     }
-    if (!knownBytes_) return;
-    memories::ReadResult read = memories::ReadListFile(*knownBytes_);
+    if (bytes->isEmpty()) return;
+    memories::ReadResult read = memories::ReadListFile(bytes->toStdString());
     rows_ = std::move(read.rows);
     if (read.failure) {
         readOnly_ = true;
-        problem_ = QFileInfo(path_).fileName().toStdString() + ", line " +
+        problem_ = QFileInfo(file_.Path()).fileName().toStdString() + ", line " +
                    std::to_string(read.failure->line) + ": " + read.failure->reason;
     }
 }
 
 bool TMemoryList::ChangedOnDisk() const {
-    if (!loaded_) return false;
-    try {
-        return DiskBytes() != knownBytes_;
-    } catch (const core::Exception&) {
-        return true;
-    }
+    return loaded_ && file_.ChangedOnDisk();
 }
 
 void TMemoryList::Reload() {
@@ -97,13 +80,7 @@ void TMemoryList::Reload() {
 void TMemoryList::Save() {
     if (ReadOnly()) return;
     const std::string bytes = memories::WriteListFile(rows_);
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw core::Exception("Cannot write " + path_.toStdString() + ": " +
-                              file.errorString().toStdString());
-    knownBytes_ = bytes;
+    QString error;
+    if (!file_.Write(QByteArray::fromStdString(bytes), error))
+        throw core::Exception(error.toStdString());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memories/Memory.h"
+#include "memories/MemoryFile.h"
 #include "model/ReceiverModel.h"
 
 // The memories the main window owns: the list and its file. The file is read only when first
@@ -40,19 +41,17 @@ public:
     // Writes the list to the file (replacing it whole); nothing when read-only.
     void Save();
 
-    const QString& Path() const { return path_; }
+    const QString& Path() const { return file_.Path(); }
     const model::ReceiverModel& Model() const { return model_; }
 
 private:
     void Load();
-    std::optional<std::string> DiskBytes() const;
 
     model::ReceiverModel& model_;
-    QString path_;
+    memories::MemoryFile file_;
     bool loaded_ = false;
     bool readOnly_ = false;
     std::vector<memories::Memory> rows_;
     std::optional<std::string> problem_;
-    std::optional<std::string> knownBytes_;  // the file as last read or written; none: no file
     std::optional<int> recalled_;
 };

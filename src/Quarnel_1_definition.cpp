@@ -5,10 +5,10 @@
 #include "MemoriesWindow.h"
 #include "ProgramIcon.h"
 #include "Quarnel_1.h"
+#include "memories/MemoryFile.h"
 #include "platform/Application.h"
 #include "serial/PortNames.h"
 #include "serial/SystemSerialDevice.h"
-#include "settings/StorePaths.h"
 
 using namespace platform;
 
@@ -27,7 +27,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     if (!device) device = serial::MakeSystemSerialDevice();
     ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);
     model_ = std::make_unique<model::ReceiverModel>(*ApdComPort1);
-    memories_ = std::make_unique<TMemoryList>(*model_, settings::MemoriesFilePath());
+    memories_ = std::make_unique<TMemoryList>(*model_, memories::MemoryFilePath());
 
     QWidget* client = Client();
     client->setFont(TForm::DefinitionFont(true));

@@ -11,9 +11,4 @@ QString SettingsFilePath() {
            QLatin1String(kOrganization) + '/' + QLatin1String(kApplication) + ".conf";
 }
 
-QString MemoriesFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
-           QLatin1String(kOrganization) + '/' + QLatin1String(kApplication) + "/memories.csv";
-}
-
 }  // namespace settings

@@ -16,8 +16,4 @@ inline constexpr char kApplicationKey[] = "Software\\Kavro Programs\\Quarnel";
 // The settings file (Linux only).
 QString SettingsFilePath();
 
-// The memories' file beside the settings: $XDG_CONFIG_HOME/Kavro Programs/Quarnel/memories.csv
-// on Linux, %APPDATA%\Kavro Programs\Quarnel\memories.csv on Windows.
-QString MemoriesFilePath();
-
 }  // namespace settings
