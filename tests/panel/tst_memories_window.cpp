@@ -166,6 +166,28 @@ private slots:
         QVERIFY(panel.Writes().empty());
     }
 
+    // The window's place is kept in a group of its own, made only once the window was used; a
+    // later open puts it back.
+    void placeKept() {
+        {
+            MemoriesPanel panel;
+            panel.CloseMain();
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesTop), QString("<none>"));
+        }
+        {
+            MemoriesPanel panel;
+            TMemoriesWindow* window = panel.Open();
+            window->resize(900, 420);
+            window->close();
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesWidth), QString("900"));
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesHeight), QString("420"));
+        }
+        PanelFixture panel(PanelFixture::KeepStore);
+        panel.Start();
+        Quarnel->Memories1->Click();
+        QCOMPARE(Quarnel->MemoriesWindow()->size(), QSize(900, 420));
+    }
+
     // Enter and a double-click recall the row: one frequency command, the bytes Set sends with
     // that mode and filter, then the pause; the main window shows it.
     void recallSendsWhatSetSends() {
