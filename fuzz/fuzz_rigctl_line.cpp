@@ -56,10 +56,18 @@ public:
     }
     bool SwitchOn(remote::Switch) const override { return false; }
     void SetSwitch(remote::Switch, bool) override {}
+    bool RecallMemory(int location) override {
+        if (location < 0) Fail("negative location recalled", core::IntToStr(location));
+        if (location != 1) return false;
+        recalled_ = location;
+        return true;
+    }
+    std::optional<int> RecalledMemory() const override { return recalled_; }
     void Off() override {}
     void Initialize() override {}
 
 private:
+    std::optional<int> recalled_;
     std::optional<std::int32_t> hz_ = 145312000;
     int mode_ = 0;
     int filter_ = 0;

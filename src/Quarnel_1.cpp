@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "MemoriesWindow.h"
 #include "Quarnel_2.h"
 #include "SettingsBlock.h"
 #include "core/Conversions.h"
@@ -118,6 +119,7 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
             settings::Write(registry, settings::kAtt, RadioGroup5->ItemIndex());
         });
         if (Quarnel->WindowState() != TWindowState::wsNormal) return;
+        if (memoriesWindow_) memoriesWindow_->StorePlace();
         RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
             settings::Write(registry, settings::kForm1Top, Quarnel->Top());
             settings::Write(registry, settings::kForm1Left, Quarnel->Left());
@@ -265,6 +267,11 @@ void TQuarnel::Setup1Click(QObject*) {
 
 void TQuarnel::RemoteControl1Click(QObject*) {
     RemoteControl->Server().Switch();
+}
+
+void TQuarnel::Memories1Click(QObject*) {
+    if (!memoriesWindow_) memoriesWindow_ = new TMemoriesWindow(*memories_, this);
+    memoriesWindow_->Open();
 }
 
 void TQuarnel::ShowModel(model::Change change) {

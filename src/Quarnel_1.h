@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "MemoryList.h"
 #include "RemoteControl.h"
 #include "StartupRestore.h"
 #include "model/ReceiverModel.h"
@@ -12,6 +13,8 @@
 #include "platform/Menu.h"
 #include "serial/ComPort.h"
 #include "settings/Registry.h"
+
+class TMemoriesWindow;
 
 // The main window: every receiver control, the serial link, the menu and the About box.
 class TQuarnel : public platform::TForm {
@@ -44,6 +47,7 @@ public:
     platform::TButton* Button9;           // ">>": tune up ten steps
     platform::TButton* Button5;           // "Off": switches the receiver off
     platform::TMenuItem* RemoteControl1;  // "Remote Control": switches the listener
+    platform::TMenuItem* Memories1;       // "Memories": shows the Memories window (Ctrl+M)
     TRemoteControl* RemoteControl;        // tuning from other programs
 
     // The accessor of the settings block that is running; null between blocks.
@@ -72,10 +76,15 @@ public:
     void ApdComPort1TriggerStatus(serial::ComPort* CP, std::uint16_t TriggerHandle);
     void Setup1Click(QObject* Sender);
     void RemoteControl1Click(QObject* Sender);
+    void Memories1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
     // The receiver as the panel knows it.
     model::ReceiverModel& Model() { return *model_; }
+    // The memories, read from their file when first needed.
+    TMemoryList& MemoryList() { return *memories_; }
+    // The Memories window; null until it is first opened.
+    TMemoriesWindow* MemoriesWindow() const { return memoriesWindow_; }
 
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
@@ -88,6 +97,8 @@ private:
     void Edit1Exit(QObject* Sender);
 
     std::unique_ptr<model::ReceiverModel> model_;
+    std::unique_ptr<TMemoryList> memories_;
+    TMemoriesWindow* memoriesWindow_ = nullptr;
     // A frequency came from elsewhere while the user was typing in the entry box.
     bool frequencyWaiting_ = false;
 

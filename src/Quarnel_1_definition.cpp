@@ -1,7 +1,11 @@
 // The main window as its definition lays it out: frame, controls at their pixel rectangles, menu,
 // tab order and the wiring of every event to its handler.
+#include <QShortcut>
+
+#include "MemoriesWindow.h"
 #include "ProgramIcon.h"
 #include "Quarnel_1.h"
+#include "memories/MemoryFile.h"
 #include "platform/Application.h"
 #include "serial/PortNames.h"
 #include "serial/SystemSerialDevice.h"
@@ -24,6 +28,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     if (!device) device = serial::MakeSystemSerialDevice();
     ApdComPort1 = new serial::ComPort(std::move(device), serial::DevicePathForPort, this);
     model_ = std::make_unique<model::ReceiverModel>(*ApdComPort1);
+    memories_ = std::make_unique<TMemoryList>(*model_, memories::MemoryFilePath());
 
     QWidget* client = Client();
     client->setFont(TForm::DefinitionFont(true));
@@ -59,8 +64,9 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Menu1 = MainMenu1->AddItem("Menu");
     Setup1 = Menu1->AddItem("Setup");
     RemoteControl1 = Menu1->AddItem("Remote Control");
+    Memories1 = Menu1->AddItem("Memories");
     About1 = Menu1->AddItem("About");
-    RemoteControl = new TRemoteControl(*model_, RemoteControl1, this);
+    RemoteControl = new TRemoteControl(*model_, *memories_, RemoteControl1, this);
 }
 
 void TQuarnel::wireEvents() {
@@ -93,6 +99,14 @@ void TQuarnel::wireEvents() {
     TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
     Setup1->OnClick = [this](QObject* sender) { Setup1Click(sender); };
     RemoteControl1->OnClick = [this](QObject* sender) { RemoteControl1Click(sender); };
+    Memories1->OnClick = [this](QObject* sender) { Memories1Click(sender); };
+    auto* memoriesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    QObject::connect(memoriesKey, &QShortcut::activated, this,
+                     [this] { Application().Dispatch([this] { Memories1Click(Memories1); }); });
+    // A remote set ends a scan, as the user's own hand on the panel does.
+    RemoteControl->OnSet = [this] {
+        if (memoriesWindow_) memoriesWindow_->StopScan();
+    };
     About1->OnClick = [this](QObject* sender) { About1Click(sender); };
     ApdComPort1->OnTriggerStatus = [this](serial::ComPort* port, std::uint16_t handle) {
         Application().Dispatch([&] { ApdComPort1TriggerStatus(port, handle); });

@@ -56,6 +56,14 @@ void TPanelReceiver::SetSwitch(remote::Switch which, bool on) {
     model_.SetSwitch(ModelSwitch(which), on);
 }
 
+bool TPanelReceiver::RecallMemory(int location) {
+    return memories_.Recall(location);
+}
+
+std::optional<int> TPanelReceiver::RecalledMemory() const {
+    return memories_.Recalled();
+}
+
 void TPanelReceiver::Off() {
     model_.Off();
 }
@@ -64,14 +72,15 @@ void TPanelReceiver::Initialize() {
     model_.Initialize();
 }
 
-TRemoteControl::TRemoteControl(model::ReceiverModel& model, platform::TMenuItem* item,
-                               QObject* parent)
+TRemoteControl::TRemoteControl(model::ReceiverModel& model, TMemoryList& memories,
+                               platform::TMenuItem* item, QObject* parent)
     : QObject(parent),
-      receiver_(model),
+      receiver_(model, memories),
       executor_(receiver_),
       listener_(
           item, [this](const remote::Request& request) { return Execute(request); }, nullptr) {}
 
 remote::Reply TRemoteControl::Execute(const remote::Request& request) {
+    if (request.row && request.row->kind == remote::Kind::Set && OnSet) OnSet();
     return executor_.Execute(request);
 }

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 
+#include "MemoryList.h"
 #include "RemoteListener.h"
 #include "model/ReceiverModel.h"
 #include "remote/CommandExecutor.h"
@@ -16,7 +18,8 @@ class TMenuItem;
 // own control would, and the windows show it.
 class TPanelReceiver : public remote::Receiver {
 public:
-    explicit TPanelReceiver(model::ReceiverModel& model) : model_(model) {}
+    TPanelReceiver(model::ReceiverModel& model, TMemoryList& memories)
+        : model_(model), memories_(memories) {}
 
     std::optional<std::int32_t> FrequencyHz() const override;
     void Tune(std::int32_t hz) override;
@@ -28,11 +31,14 @@ public:
     void SetVolume(int level) override;
     bool SwitchOn(remote::Switch which) const override;
     void SetSwitch(remote::Switch which, bool on) override;
+    bool RecallMemory(int location) override;
+    std::optional<int> RecalledMemory() const override;
     void Off() override;
     void Initialize() override;
 
 private:
     model::ReceiverModel& model_;
+    TMemoryList& memories_;
 };
 
 // Tuning from other programs: the one object that acts on the model for the listener's clients.
@@ -42,13 +48,17 @@ class TRemoteControl : public QObject {
     Q_OBJECT
 public:
     // `item` is the menu's "Remote Control" item: checked while the listener listens.
-    TRemoteControl(model::ReceiverModel& model, platform::TMenuItem* item, QObject* parent);
+    TRemoteControl(model::ReceiverModel& model, TMemoryList& memories, platform::TMenuItem* item,
+                   QObject* parent);
 
     // Runs one request on the panel.
     remote::Reply Execute(const remote::Request& request);
 
     // The listener, switched by the menu item.
     TRemoteListener& Server() { return listener_; }
+
+    // Runs before each set a client asks for.
+    std::function<void()> OnSet;
 
 private:
     TPanelReceiver receiver_;

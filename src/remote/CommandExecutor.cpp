@@ -95,6 +95,10 @@ Reply CommandExecutor::Run(const Request& request) {
             return Values({"Quarnel"});
         case Command::GetDcd:
             return Error(kNotAvailable);
+        case Command::SetMem:
+            return SetMemory(request);
+        case Command::GetMem:
+            return GetMemory();
         case Command::SetPowerstat:
             return SetPowerstat(request);
         case Command::GetPowerstat:
@@ -179,6 +183,18 @@ Reply CommandExecutor::GetLevel(const Request& request) const {
     const std::optional<Switch> which = SwitchForName(name, function);
     if (!which) return Error(kNotAvailable);
     return Values({Bit(receiver_.SwitchOn(*which))});
+}
+
+Reply CommandExecutor::SetMemory(const Request& request) {
+    const int location = core::StrToIntDef(request.args[0], -1);
+    if (location < 0 || !receiver_.RecallMemory(location)) return Error(kInvalidParameter);
+    return Done();
+}
+
+Reply CommandExecutor::GetMemory() const {
+    const std::optional<int> location = receiver_.RecalledMemory();
+    if (!location) return Error(kInvalidParameter);
+    return Values({core::IntToStr(*location)});
 }
 
 Reply CommandExecutor::SetPowerstat(const Request& request) {

@@ -28,6 +28,8 @@ private:
     Reply GetMode() const;
     Reply SetLevel(const Request& request);
     Reply GetLevel(const Request& request) const;
+    Reply SetMemory(const Request& request);
+    Reply GetMemory() const;
     Reply SetPowerstat(const Request& request);
     Reply GetVfoInfo() const;
     // The mode name to answer: the one a client set while the mode stays as set, else the plain.

@@ -38,6 +38,12 @@ public:
     virtual bool SwitchOn(Switch which) const = 0;
     virtual void SetSwitch(Switch which, bool on) = 0;
 
+    // Recalls the memory at that location as the Memories window does (one frequency command
+    // with its mode and filter); false, and nothing sent, when the list has no such location.
+    virtual bool RecallMemory(int location) = 0;
+    // The location last recalled, by any hand; nothing before the first recall.
+    virtual std::optional<int> RecalledMemory() const = 0;
+
     virtual void Off() = 0;
     virtual void Initialize() = 0;
 };

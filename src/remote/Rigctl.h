@@ -53,6 +53,10 @@
 //   u     get_func         [vfo] NB            Func Status: 0/1
 //   _     get_info                             Info: Quarnel
 //   0x8B  get_dcd          [vfo]               RPRT -11: the output-only link reads no squelch
+//   E     set_mem          [vfo] location      recalls that memory as the Memories window does;
+//                                              -1 when the list has no such location
+//   e     get_mem          [vfo]               Memory: the location last recalled; -1 before
+//                                              the first recall
 //         set_powerstat    0|1                 0 = Off, 1 = Initialize
 //         get_powerstat                        Power Status: 1
 //         chk_vfo                              ChkVFO: 0 (no VFO mode)
@@ -109,6 +113,8 @@ enum class Command {
     GetFunc,
     GetInfo,
     GetDcd,
+    SetMem,
+    GetMem,
     SetPowerstat,
     GetPowerstat,
     ChkVfo,
@@ -136,7 +142,7 @@ struct CommandRow {
     std::array<std::string_view, 5> keys;  // names of a get's values in the extended response
 };
 
-inline constexpr std::array<CommandRow, 26> kCommands{{
+inline constexpr std::array<CommandRow, 28> kCommands{{
     {'F', "set_freq", Command::SetFreq, Kind::Set, true, 1, 1, {}},
     {'f', "get_freq", Command::GetFreq, Kind::Get, true, 0, 0, {"Frequency"}},
     {'M', "set_mode", Command::SetMode, Kind::Set, true, 1, 2, {}},
@@ -153,6 +159,8 @@ inline constexpr std::array<CommandRow, 26> kCommands{{
     {'u', "get_func", Command::GetFunc, Kind::Get, true, 1, 1, {"Func Status"}},
     {'_', "get_info", Command::GetInfo, Kind::Get, false, 0, 0, {"Info"}},
     {kGetDcdShortName, "get_dcd", Command::GetDcd, Kind::Get, true, 0, 0, {}},
+    {'E', "set_mem", Command::SetMem, Kind::Set, true, 1, 1, {}},
+    {'e', "get_mem", Command::GetMem, Kind::Get, true, 0, 0, {"Memory"}},
     {'\0', "set_powerstat", Command::SetPowerstat, Kind::Set, false, 1, 1, {}},
     {'\0', "get_powerstat", Command::GetPowerstat, Kind::Get, false, 0, 0, {"Power Status"}},
     {'\0', "chk_vfo", Command::ChkVfo, Kind::Get, false, 0, 0, {"ChkVFO"}},

@@ -22,6 +22,8 @@ inline constexpr Key kFormPositions{"Software\\Kavro Programs\\Quarnel\\Form Pos
                                     "Form Positions"};
 inline constexpr Key kRemoteControl{"Software\\Kavro Programs\\Quarnel\\Remote Control",
                                     "Remote Control"};
+// The Memories window's place, made once the window has been used.
+inline constexpr Key kMemories{"Software\\Kavro Programs\\Quarnel\\Memories", "Memories"};
 
 struct TextValue {
     Key key;
@@ -62,6 +64,10 @@ inline constexpr NumberValue kForm1Top{kFormPositions, "Form1.Top", 50};
 inline constexpr NumberValue kForm1Left{kFormPositions, "Form1.Left", 50};
 inline constexpr NumberValue kForm2Top{kFormPositions, "Form2.Top", 50};
 inline constexpr NumberValue kForm2Left{kFormPositions, "Form2.Left", 50};
+inline constexpr NumberValue kMemoriesTop{kMemories, "Top", 80};
+inline constexpr NumberValue kMemoriesLeft{kMemories, "Left", 80};
+inline constexpr NumberValue kMemoriesWidth{kMemories, "Width", 640};
+inline constexpr NumberValue kMemoriesHeight{kMemories, "Height", 360};
 // The remote-control listener: on only for exactly "true"; loopback and rigctld's port by default.
 inline constexpr TextValue kRemoteEnabled{kRemoteControl, "Enabled", "false"};
 inline constexpr const char* kRemoteEnabledOn = "true";
@@ -75,6 +81,8 @@ inline constexpr std::array<const char*, 10> kStartupNames{
     kAtt.name,       kVolumeStep.name, kFreqStep.name, kComPort.name, kClickTune.name};
 inline constexpr std::array<const char*, 4> kFormPositionNames{kForm1Top.name, kForm1Left.name,
                                                                kForm2Top.name, kForm2Left.name};
+inline constexpr std::array<const char*, 4> kMemoriesNames{
+    kMemoriesTop.name, kMemoriesLeft.name, kMemoriesWidth.name, kMemoriesHeight.name};
 
 // The value's text from the open key; its fallback when empty.
 inline std::string Read(TRegistry& registry, const TextValue& value) {

@@ -2,6 +2,7 @@
 // receiver's port: real bytes, the real 100 ms pauses, and the port the user chose.
 #include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "PanelFixture.h"
 #include "core/Sleep.h"
+#include "memories/Memory.h"
 #include "tools/Pty.h"
 #include "tools/TestHelpers.h"
 
@@ -54,6 +56,41 @@ private slots:
                               "J4070\r\n", "ME0000120050000012500\r\n"}));
         QCOMPARE(pauses, std::vector<unsigned>(12, 100));
         QCOMPARE(receiver.receive(1, 200), QByteArray());  // nothing after the last pause
+    }
+
+    // A memory recalled on a pty: one frequency command carrying the row's frequency, mode and
+    // filter, whole on the wire before its pause.
+    void memoryRecallOnTheWire() {
+        Pty receiver;
+        QVERIFY(receiver.ok());
+        PanelFixture panel(PanelFixture::EmptyStore, PanelFixture::RealLink);
+        PanelFixture::PointPortAt(1, receiver.slavePath());
+        memories::Memory memory;
+        memory.location = 9;
+        memory.hz = 9410000;
+        memory.mode = 2;    // AM
+        memory.filter = 1;  // 6 KHz
+        const QString folder = PanelFixture::ConfigFolder() + "/Kavro Programs/Quarnel";
+        QDir().mkpath(folder);
+        QFile file(folder + "/memories.csv");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(memories::WriteListFile({memory})));
+        file.close();
+        panel.Start();
+        receiver.receive(20);  // the first run's LSB command
+
+        QByteArray beforePause;
+        std::vector<unsigned> pauses;
+        {
+            const core::ScopedSleepOverride watch([&](unsigned ms) {
+                beforePause += receiver.receive(20);
+                pauses.push_back(ms);
+            });
+            QVERIFY(Quarnel->MemoryList().Recall(9));
+        }
+        QCOMPARE(beforePause, QByteArray("K00009410000020100\r\n"));
+        QCOMPARE(pauses, std::vector<unsigned>{100});
+        QVERIFY(file.remove());
     }
 
     // The receiver's side hung up under the open link (an adapter pulled out): nothing spins

@@ -134,8 +134,9 @@ private slots:
         QCOMPARE(top[0]->text(), QString("Menu"));
         QStringList commands;
         for (QAction* action : top[0]->menu()->actions()) commands << action->text();
-        // "Remote Control" (tuning from other programs) stands between the definition's two.
-        QCOMPARE(commands, (QStringList{"Setup", "Remote Control", "About"}));
+        // "Remote Control" (tuning from other programs) and "Memories" stand between the
+        // definition's two.
+        QCOMPARE(commands, (QStringList{"Setup", "Remote Control", "Memories", "About"}));
     }
 
     // Tab walks the controls in the definition's order.

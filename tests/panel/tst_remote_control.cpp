@@ -432,7 +432,7 @@ private slots:
         QStringList captions;
         for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
             captions << action->text();
-        QCOMPARE(captions, (QStringList{"Setup", "Remote Control", "About"}));
+        QCOMPARE(captions, (QStringList{"Setup", "Remote Control", "Memories", "About"}));
         QVERIFY(!Quarnel->RemoteControl1->Checked());
         QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
 

@@ -83,8 +83,18 @@ public:
         Record("SetSwitch " + SwitchName(which) + (on ? " 1" : " 0"));
         switches[static_cast<int>(which)] = on;
     }
+    // Location 7 is the one memory the list holds.
+    bool RecallMemory(int location) override {
+        Record("RecallMemory " + core::IntToStr(location));
+        if (location != 7) return false;
+        recalled = location;
+        return true;
+    }
+    std::optional<int> RecalledMemory() const override { return recalled; }
     void Off() override { Record("Off"); }
     void Initialize() override { Record("Initialize"); }
+
+    std::optional<int> recalled;
 
 private:
     void Record(std::string call) {
@@ -269,6 +279,17 @@ private slots:
         row("VFO info, no VFO", "\\get_vfo_info", "145312000\nLSB\n3000\n0\n0\n");
         row("VFO info, other VFO", "\\get_vfo_info VFOB", invalid);
 
+        // Memories: location 7 is the only one.
+        row("E", "E 7", ok, "RecallMemory 7");
+        row("E by name, with VFO", "\\set_mem VFOA 7", ok, "RecallMemory 7");
+        row("E no such location", "E 8", invalid, "RecallMemory 8");
+        row("E negative", "E -7", invalid);
+        row("E not a number", "E seven", invalid);
+        row("E without location", "E", invalid);
+        row("E other VFO", "E VFOB 7", invalid);
+        row("e before any recall", "e", invalid);
+        row("+e before any recall", "+\\get_mem", "get_mem:\nRPRT -1\n");
+
         // The Extended Response Protocol.
         row("+f", "+f", "get_freq:\nFrequency: 145312000\nRPRT 0\n");
         row("+get_mode", "+\\get_mode", "get_mode:\nMode: LSB\nPassband: 3000\nRPRT 0\n");
@@ -299,6 +320,18 @@ private slots:
         remote::CommandExecutor executor(receiver);
         QCOMPARE(Answer(executor, line), answer);
         QCOMPARE(receiver.Calls(), calls);
+    }
+
+    // e answers the location last recalled, by the client or by the window.
+    void memoryRecalledAnswersBack() {
+        RecordingReceiver receiver;
+        remote::CommandExecutor executor(receiver);
+        QCOMPARE(Answer(executor, "E 7"), std::string("RPRT 0\n"));
+        QCOMPARE(Answer(executor, "e"), std::string("7\n"));
+        QCOMPARE(Answer(executor, "E 8"), std::string("RPRT -1\n"));
+        QCOMPARE(Answer(executor, "+e"), std::string("get_mem:\nMemory: 7\nRPRT 0\n"));
+        receiver.recalled = 3;
+        QCOMPARE(Answer(executor, "\\get_mem VFOA"), std::string("3\n"));
     }
 
     // m answers the name a client set while the mode stays as set; any other change of mode

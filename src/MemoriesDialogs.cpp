@@ -1,0 +1,31 @@
+#include "MemoriesDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+constexpr char kChirpFilter[] = "CHIRP CSV (*.csv)";
+constexpr char kGqrxFilter[] = "gqrx bookmarks (*.csv)";
+
+}  // namespace
+
+MemoriesDialogs StandardMemoriesDialogs(QWidget* parent) {
+    MemoriesDialogs dialogs;
+    dialogs.ImportFile = [parent] {
+        return QFileDialog::getOpenFileName(parent, "Import memories", {},
+                                            "CSV files (*.csv);;All files (*)");
+    };
+    dialogs.ExportFile = [parent]() -> std::optional<std::pair<QString, memories::FileFormat>> {
+        QString chosen;
+        const QString path = QFileDialog::getSaveFileName(
+            parent, "Export memories", {}, QString(kChirpFilter) + ";;" + kGqrxFilter, &chosen);
+        if (path.isEmpty()) return std::nullopt;
+        return std::pair{
+            path, chosen == kGqrxFilter ? memories::FileFormat::Gqrx : memories::FileFormat::Chirp};
+    };
+    dialogs.Ask = [parent](const QString& question) {
+        return QMessageBox::question(parent, "Memories", question) == QMessageBox::Yes;
+    };
+    return dialogs;
+}

@@ -1,0 +1,86 @@
+#include "MemoryList.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "core/Exception.h"
+
+TMemoryList::TMemoryList(model::ReceiverModel& model, QString path)
+    : model_(model), file_(std::move(path)) {}
+
+std::vector<memories::Memory>& TMemoryList::Rows() {
+    Load();
+    return rows_;
+}
+
+bool TMemoryList::ReadOnly() {
+    Load();
+    return readOnly_;
+}
+
+std::optional<std::string> TMemoryList::TakeProblem() {
+    Load();
+    return std::exchange(problem_, std::nullopt);
+}
+
+void TMemoryList::RecallRow(std::size_t row) {
+    const memories::Memory& memory = Rows().at(row);
+    model_.TuneTo(memory.hz, memory.mode, memory.filter);
+    recalled_ = memory.location;
+}
+
+bool TMemoryList::Recall(int location) {
+    const std::vector<memories::Memory>& rows = Rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [location](const auto& memory) {
+        return memory.location == location;
+    });
+    if (found == rows.end()) return false;
+    RecallRow(static_cast<std::size_t>(found - rows.begin()));
+    return true;
+}
+
+int TMemoryList::NextFreeLocation() {
+    int next = 0;
+    for (const memories::Memory& memory : Rows()) next = std::max(next, memory.location + 1);
+    return next;
+}
+
+void TMemoryList::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    QString error;
+    const std::optional<QByteArray> bytes = file_.Read(error);
+    if (!bytes) {
+        // An unreadable file is never overwritten: the list stays empty and read-only.
+        readOnly_ = true;
+        problem_ = error.toStdString();
+        return;
+    }
+    if (bytes->isEmpty()) return;
+    memories::ReadResult read = memories::ReadListFile(bytes->toStdString());
+    rows_ = std::move(read.rows);
+    if (read.failure) {
+        readOnly_ = true;
+        problem_ = QFileInfo(file_.Path()).fileName().toStdString() + ", line " +
+                   std::to_string(read.failure->line) + ": " + read.failure->reason;
+    }
+}
+
+bool TMemoryList::ChangedOnDisk() const {
+    return loaded_ && file_.ChangedOnDisk();
+}
+
+void TMemoryList::Reload() {
+    loaded_ = false;
+    readOnly_ = false;
+    rows_.clear();
+    Load();
+}
+
+void TMemoryList::Save() {
+    if (ReadOnly()) return;
+    const std::string bytes = memories::WriteListFile(rows_);
+    QString error;
+    if (!file_.Write(QByteArray::fromStdString(bytes), error))
+        throw core::Exception(error.toStdString());
+}

@@ -1,0 +1,169 @@
+#include "MemoryTableModel.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "receiver/Commands.h"
+#include "receiver/FrequencyText.h"
+
+namespace {
+
+template <class Table>
+QStringList Captions(const Table& table) {
+    QStringList captions;
+    for (const receiver::ChoiceRow& row : table)
+        captions << QString::fromUtf8(row.caption.data(),
+                                      static_cast<qsizetype>(row.caption.size()));
+    return captions;
+}
+
+}  // namespace
+
+MemoryTableModel::MemoryTableModel(std::vector<memories::Memory>& rows, QObject* parent)
+    : QAbstractTableModel(parent), rows_(rows) {}
+
+int MemoryTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int MemoryTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString MemoryTableModel::FrequencyText(std::int32_t hz) {
+    QString text =
+        QString::number(hz / 1000000) + '.' + QString::number(hz % 1000000).rightJustified(6, '0');
+    while (text.endsWith('0') && !text.endsWith(".0")) text.chop(1);
+    return text;
+}
+
+QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
+    static const QStringList modes = Captions(receiver::kModes);
+    static const QStringList filters = Captions(receiver::kFilters);
+    const auto choice = [](const QStringList& captions, int row) {
+        return row >= 0 && row < captions.size() ? captions[row] : QString();
+    };
+    if (current_ == static_cast<std::size_t>(index.row())) {
+        if (role == Qt::BackgroundRole) return QGuiApplication::palette().highlight();
+        if (role == Qt::ForegroundRole) return QGuiApplication::palette().highlightedText();
+    }
+    if (index.column() == Skip) {
+        if (role == Qt::CheckStateRole) return memory.skip ? Qt::Checked : Qt::Unchecked;
+        if (role == kSortRole) return memory.skip;
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != kSortRole) return {};
+    switch (index.column()) {
+        case Location:
+            return memory.location;
+        case Name:
+            return QString::fromStdString(memory.name);
+        case Frequency:
+            if (role == kSortRole) return memory.hz;
+            return FrequencyText(memory.hz);
+        case Mode:
+            if (role == kSortRole) return memory.mode;
+            return choice(modes, memory.mode);
+        case Filter:
+            if (role == kSortRole) return memory.filter;
+            return choice(filters, memory.filter);
+        case Comment:
+            return QString::fromStdString(memory.comment);
+        default:
+            return {};
+    }
+}
+
+QVariant MemoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList headers{"Location", "Name", "Frequency (MHz)", "Mode",
+                                     "Filter",   "Skip", "Comment"};
+    return section >= 0 && section < headers.size() ? headers[section] : QVariant();
+}
+
+Qt::ItemFlags MemoryTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (readOnly_ || !index.isValid()) return flags;
+    return flags | (index.column() == Skip ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (readOnly_ || !index.isValid() || index.row() >= rowCount()) return false;
+    const bool check = index.column() == Skip && role == Qt::CheckStateRole;
+    if (!check && role != Qt::EditRole) return false;
+    memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
+    if (const std::optional<std::string> refused = Store(memory, index.column(), value)) {
+        if (OnRefused) OnRefused(*refused);
+        return false;
+    }
+    emit dataChanged(index, index);
+    if (OnEdited) OnEdited();
+    return true;
+}
+
+std::optional<std::string> MemoryTableModel::Store(memories::Memory& memory, int column,
+                                                   const QVariant& value) {
+    const std::string text = value.toString().trimmed().toStdString();
+    const auto pick = [&text](const auto& table, const char* what,
+                              int& into) -> std::optional<std::string> {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i].caption == text || table[i].text == text) {
+                into = static_cast<int>(i);
+                return std::nullopt;
+            }
+        return std::string("The panel has no ") + what + " \"" + text + "\".";
+    };
+    switch (column) {
+        case Location: {
+            bool number = false;
+            const int location = value.toString().trimmed().toInt(&number);
+            if (!number || location < 0) return "A location is a whole number, 0 or more.";
+            const auto self = static_cast<std::size_t>(&memory - rows_.data());
+            if (auto refused = memories::RefuseLocation(rows_, location, self)) return refused;
+            memory.location = location;
+            return std::nullopt;
+        }
+        case Name:
+            memory.name = value.toString().toStdString();
+            return std::nullopt;
+        case Frequency:
+            if (auto refused = memories::RefuseFrequencyText(text)) return refused;
+            memory.hz = receiver::ConvertFrequency(text).hz;
+            return std::nullopt;
+        case Mode:
+            return pick(receiver::kModes, "mode", memory.mode);
+        case Filter:
+            return pick(receiver::kFilters, "filter", memory.filter);
+        case Skip:
+            memory.skip = value.toInt() == Qt::Checked;
+            return std::nullopt;
+        case Comment:
+            memory.comment = value.toString().toStdString();
+            return std::nullopt;
+        default:
+            return "No such column.";
+    }
+}
+
+void MemoryTableModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void MemoryTableModel::SetCurrent(std::optional<std::size_t> row) {
+    const std::optional<std::size_t> before = std::exchange(current_, row);
+    for (const std::optional<std::size_t>& changed : {before, row})
+        if (changed && *changed < rows_.size())
+            emit dataChanged(index(static_cast<int>(*changed), 0),
+                             index(static_cast<int>(*changed), ColumnCount - 1));
+}
+
+int MemoryTableModel::Append(memories::Memory memory) {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    rows_.push_back(std::move(memory));
+    endInsertRows();
+    return row;
+}

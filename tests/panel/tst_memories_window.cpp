@@ -1,0 +1,522 @@
+// The Memories window on the in-memory device: recall's bytes, store, delete and undo, edits
+// refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
+// cannot be read, and followed when another program changes it; E and e over a client.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "FreeLoopbackPort.h"
+#include "MemoriesWindow.h"
+#include "MemoryTableModel.h"
+#include "PanelFixture.h"
+#include "memories/Memory.h"
+#include "receiver/Commands.h"
+
+using panel_testing::PanelFixture;
+
+namespace {
+
+// The scan's clock, moved on by the test.
+class HandTimer : public DwellTimer {
+public:
+    void Start(int ms, std::function<void()> due) override {
+        dwellMs = ms;
+        due_ = std::move(due);
+    }
+    void Stop() override {
+        dwellMs = -1;
+        due_ = nullptr;
+    }
+    bool Pending() const { return static_cast<bool>(due_); }
+    void Fire() { std::exchange(due_, nullptr)(); }
+    int dwellMs = -1;
+
+private:
+    std::function<void()> due_;
+};
+
+QString MemoriesFile() {
+    return PanelFixture::ConfigFolder() + "/Kavro Programs/Quarnel/memories.csv";
+}
+
+void WriteFile(const std::string& bytes) {
+    QDir().mkpath(PanelFixture::ConfigFolder() + "/Kavro Programs/Quarnel");
+    QFile file(MemoriesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+QByteArray FileBytes() {
+    QFile file(MemoriesFile());
+    if (!file.open(QIODevice::ReadOnly)) return "<none>";
+    return file.readAll();
+}
+
+memories::Memory Row(int location, const char* name, std::int32_t hz, int mode, int filter,
+                     bool skip = false) {
+    memories::Memory memory;
+    memory.location = location;
+    memory.name = name;
+    memory.hz = hz;
+    memory.mode = mode;
+    memory.filter = filter;
+    memory.skip = skip;
+    return memory;
+}
+
+// Three memories: Marine 16 (NFM 15 kHz), a broadcaster (AM 6 kHz) and a beacon (CW, skipped).
+std::vector<memories::Memory> ThreeRows() {
+    return {Row(1, "Marine 16", 156800000, 4, 2), Row(2, "Broadcast", 9410000, 2, 1),
+            Row(5, "Beacon", 14100000, 3, 0, true)};
+}
+
+std::string Command(std::int32_t hz, int mode, int filter) {
+    return receiver::FrequencyCommand(hz, receiver::kModes[static_cast<std::size_t>(mode)].text,
+                                      receiver::kFilters[static_cast<std::size_t>(filter)].text)
+        .substr(0, receiver::kFrequencyCommandBytes);
+}
+
+// The panel started with the memories file holding `rows` (none: no file), the records cleared.
+struct MemoriesPanel : PanelFixture {
+    enum Listener { NotListening, Listening };
+    explicit MemoriesPanel(const std::optional<std::vector<memories::Memory>>& rows = ThreeRows(),
+                           Listener listener = NotListening) {
+        QFile::remove(MemoriesFile());
+        if (rows) WriteFile(memories::WriteListFile(*rows));
+        if (listener == Listening) {
+            Store(settings::kRemoteEnabled, "true");
+            Store(settings::kRemotePort, QString::number(panel_testing::FreeLoopbackPort()));
+        }
+        Start();
+        ClearRecords();
+    }
+    // Opens the window by its menu item, with a hand-driven clock.
+    TMemoriesWindow* Open() {
+        Quarnel->Memories1->Click();
+        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        if (!timer) {
+            auto owned = std::make_unique<HandTimer>();
+            timer = owned.get();
+            window->UseDwellTimer(std::move(owned));
+        }
+        [&] { QVERIFY(QTest::qWaitForWindowActive(window)); }();
+        return window;
+    }
+    std::string Wire() const {
+        std::string bytes;
+        for (const std::string& write : Writes()) bytes += write;
+        return bytes;
+    }
+    HandTimer* timer = nullptr;
+};
+
+QModelIndex Cell(TMemoriesWindow* window, int row, int column) {
+    return window->View->index(row, column);
+}
+
+// The Name column of the view, top to bottom.
+QStringList Names(TMemoriesWindow* window) {
+    QStringList names;
+    for (int row = 0; row < window->View->rowCount(); ++row)
+        names << Cell(window, row, MemoryTableModel::Name).data().toString();
+    return names;
+}
+
+}  // namespace
+
+class MemoriesWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The menu item sits after Remote Control; the window is made on first open only, and the
+    // file is not read before.
+    void openedLazilyFromTheMenu() {
+        MemoriesPanel panel;
+        QStringList captions;
+        for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"Setup", "Remote Control", "Memories", "About"}));
+        QVERIFY(Quarnel->MemoriesWindow() == nullptr);
+        Quarnel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        QTest::keyClick(Quarnel, Qt::Key_M, Qt::ControlModifier);
+        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        QVERIFY(window != nullptr);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QString(" Memories  Quarnel / Kavro"));
+        QCOMPARE(window->parentWidget(), static_cast<QWidget*>(Quarnel));
+        QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
+        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(), QString("156.8"));
+        QCOMPARE(Cell(window, 1, MemoryTableModel::Mode).data().toString(), QString("AM"));
+        QCOMPARE(Cell(window, 1, MemoryTableModel::Filter).data().toString(), QString("6 KHz"));
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(control) &&
+                !qobject_cast<QSpinBox*>(control->parentWidget()))
+                QVERIFY2(!control->accessibleName().isEmpty(),
+                         qPrintable(control->metaObject()->className()));
+        QVERIFY(panel.Writes().empty());
+    }
+
+    // The window's place is kept in a group of its own, made only once the window was used; a
+    // later open puts it back.
+    void placeKept() {
+        {
+            MemoriesPanel panel;
+            panel.CloseMain();
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesTop), QString("<none>"));
+        }
+        {
+            MemoriesPanel panel;
+            TMemoriesWindow* window = panel.Open();
+            window->resize(900, 420);
+            window->close();
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesWidth), QString("900"));
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesHeight), QString("420"));
+        }
+        PanelFixture panel(PanelFixture::KeepStore);
+        panel.Start();
+        Quarnel->Memories1->Click();
+        QCOMPARE(Quarnel->MemoriesWindow()->size(), QSize(900, 420));
+    }
+
+    // Enter and a double-click recall the row: one frequency command, the bytes Set sends with
+    // that mode and filter, then the pause; the main window shows it.
+    void recallSendsWhatSetSends() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        window->Table->setFocus();
+        window->Table->setCurrentIndex(Cell(window, 1, MemoryTableModel::Name));
+        QTest::keyClick(window->Table, Qt::Key_Return);
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(9410000, 2, 1)});
+        QCOMPARE(panel.pauses, std::vector<unsigned>{100});
+        QCOMPARE(Quarnel->Edit1->Text(), QString("9.410000"));
+        QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 2);
+        QCOMPARE(Quarnel->RadioGroup2->ItemIndex(), 1);
+        // Set with the same frequency, mode and filter sends the same bytes.
+        panel.ClearRecords();
+        Quarnel->Button1->click();
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(9410000, 2, 1)});
+        panel.ClearRecords();
+        const QRect cell = window->Table->visualRect(Cell(window, 0, MemoryTableModel::Location));
+        QTest::mousePress(window->Table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(window->Table->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(156800000, 4, 2)});
+        QCOMPARE(Quarnel->MemoryList().Recalled(), std::optional<int>(1));
+    }
+
+    // A failed link is shown in the error box, as a click's failure is.
+    void recallFailureShown() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        panel.device->loseOnNextWrite();
+        window->RecallViewRow(0);
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtError);
+    }
+
+    // Store adds the panel's frequency, mode and filter at the next free location, written to
+    // the file; Delete removes, Ctrl+Z brings back; the file follows each change.
+    void storeDeleteUndo() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        Quarnel->RadioGroup1->Button(1)->click();
+        window->StoreButton->click();
+        QCOMPARE(window->View->rowCount(), 4);
+        const memories::Memory stored = Quarnel->MemoryList().Rows().back();
+        QCOMPARE(stored.location, 6);
+        QCOMPARE(stored.hz, 7050000);
+        QCOMPARE(stored.mode, 1);
+        QCOMPARE(stored.filter, 0);
+        QVERIFY(!window->Table->viewport()->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(window->Table->currentIndex().column(), int(MemoryTableModel::Name));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{4});
+
+        window->Table->setFocus();
+        window->Table->selectRow(0);
+        window->Table->selectionModel()->select(
+            Cell(window, 2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(window->Table, Qt::Key_Delete);
+        QCOMPARE(Names(window), QStringList({"Broadcast", ""}));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon", ""}));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{4});
+    }
+
+    // A value the panel cannot send is refused with its reason, and nothing is stored.
+    void editsRefused_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("frequency out of range") << int(MemoryTableModel::Frequency) << "3000"
+                                                << "";
+        QTest::newRow("frequency not a number") << int(MemoryTableModel::Frequency) << "abc"
+                                                << "";
+        QTest::newRow("no such mode") << int(MemoryTableModel::Mode) << "DSB"
+                                      << "DSB";
+        QTest::newRow("no such filter") << int(MemoryTableModel::Filter) << "9 KHz"
+                                        << "9 KHz";
+        QTest::newRow("location used") << int(MemoryTableModel::Location) << "2"
+                                       << "already used";
+        QTest::newRow("location negative") << int(MemoryTableModel::Location) << "-1"
+                                           << "0";
+    }
+    void editsRefused() {
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QByteArray before = FileBytes();
+        QVERIFY(!window->View->setData(Cell(window, 0, column), value, Qt::EditRole));
+        QVERIFY2(window->Status->text().startsWith("Not stored: "),
+                 qPrintable(window->Status->text()));
+        QVERIFY(window->Status->text().contains(reason));
+        QCOMPARE(FileBytes(), before);
+        QCOMPARE(Names(window).first(), QString("Marine 16"));
+        QCOMPARE(Quarnel->MemoryList().Rows().front().location, 1);
+        QCOMPARE(Quarnel->MemoryList().Rows().front().hz, 156800000);
+        // A value it can send is stored, and written.
+        QVERIFY(window->View->setData(Cell(window, 0, MemoryTableModel::Frequency), "145.5",
+                                      Qt::EditRole));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.front().hz, 145500000);
+        QVERIFY(window->Status->text().isEmpty());
+    }
+
+    // The filter box narrows by name, comment or frequency; a column sorts the view.
+    void filterAndSort() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        QTest::keyClicks(window->FilterBox, "9.41");
+        QCOMPARE(Names(window), QStringList({"Broadcast"}));
+        window->FilterBox->clear();
+        QTest::keyClicks(window->FilterBox, "marine");
+        QCOMPARE(Names(window), QStringList({"Marine 16"}));
+        window->FilterBox->clear();
+        window->Table->sortByColumn(MemoryTableModel::Frequency, Qt::AscendingOrder);
+        QCOMPARE(Names(window), QStringList({"Broadcast", "Beacon", "Marine 16"}));
+    }
+
+    // The scan recalls the rows not skipped in the view's order, dwelling the seconds set, round
+    // and round, the current row highlighted.
+    void scanOrderAndDwell() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        window->Table->sortByColumn(MemoryTableModel::Frequency, Qt::DescendingOrder);
+        window->DwellBox->setValue(7);
+        window->ScanButton->click();
+        QVERIFY(window->Scanning());
+        QCOMPARE(panel.timer->dwellMs, 7000);
+        QCOMPARE(window->Rows->Current(), std::optional<std::size_t>(0));
+        panel.timer->Fire();
+        QCOMPARE(window->Rows->Current(), std::optional<std::size_t>(1));
+        panel.timer->Fire();
+        QCOMPARE(panel.Writes(),
+                 (std::vector<std::string>{Command(156800000, 4, 2), Command(9410000, 2, 1),
+                                           Command(156800000, 4, 2)}));
+        QVERIFY(window->Rows->data(window->Rows->index(0, 1), Qt::BackgroundRole).isValid());
+        QVERIFY(!window->Rows->data(window->Rows->index(1, 1), Qt::BackgroundRole).isValid());
+        window->StopButton->click();
+        QVERIFY(!window->Scanning());
+        QVERIFY(!panel.timer->Pending());
+        QVERIFY(!window->Rows->Current());
+    }
+
+    // Every way a scan ends: Stop, a click, key or wheel on the main window, a remote set,
+    // closing the window, and a recall that fails.
+    void scanStops_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Stop") << 0;
+        QTest::newRow("click on the main window") << 1;
+        QTest::newRow("key on the main window") << 2;
+        QTest::newRow("wheel on the main window") << 3;
+        QTest::newRow("remote set") << 4;
+        QTest::newRow("window closed") << 5;
+        QTest::newRow("link lost") << 6;
+    }
+    void scanStops() {
+        QFETCH(int, way);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        window->ScanButton->click();
+        QVERIFY(panel.timer->Pending());
+        switch (way) {
+            case 0:
+                window->StopButton->click();
+                break;
+            case 1:
+                QTest::mouseClick(Quarnel->Label1, Qt::LeftButton);
+                break;
+            case 2:
+                QTest::keyClick(Quarnel->Edit1, Qt::Key_Shift);
+                break;
+            case 3: {
+                QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(Quarnel->Label2, &wheel);
+                break;
+            }
+            case 4: {
+                remote::Request request = remote::ParseRequest("L AF 0.5");
+                Quarnel->RemoteControl->Execute(request);
+                break;
+            }
+            case 5:
+                window->close();
+                break;
+            case 6:
+                panel.device->loseOnNextWrite();
+                panel.timer->Fire();
+                QCOMPARE(panel.boxes.size(), std::size_t{1});
+                break;
+            default:
+                QFAIL("no such way");
+        }
+        QVERIFY(!window->Scanning());
+        QVERIFY(!panel.timer->Pending());
+    }
+
+    // A file that cannot be read whole: one box naming the line and the reason, the window
+    // read-only on what could be read, and the file never written.
+    void unreadableFileIsKept() {
+        std::vector<memories::Memory> rows = ThreeRows();
+        rows.push_back(Row(2, "Twice", 7000000, 0, 0));
+        MemoriesPanel panel(rows);
+        const QByteArray before = FileBytes();
+        TMemoriesWindow* window = panel.Open();
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QVERIFY2(panel.boxes[0].text.contains("line 5"), qPrintable(panel.boxes[0].text));
+        QVERIFY(panel.boxes[0].text.contains("already used"));
+        QVERIFY(window->Status->text().startsWith("Read-only"));
+        QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
+        QVERIFY(!window->StoreButton->isEnabled());
+        QVERIFY(!window->View->setData(Cell(window, 0, MemoryTableModel::Name), "X", Qt::EditRole));
+        window->StoreButton->click();
+        window->Table->selectRow(0);
+        window->DeleteClick();
+        QCOMPARE(FileBytes(), before);
+        // Recall still works on what could be read; the box is not shown again.
+        window->RecallViewRow(0);
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(156800000, 4, 2)});
+        Quarnel->Memories1->Click();
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+    }
+
+    // Another program's change: read again when nothing here is unsaved; a change made here
+    // over it asks first, and No keeps the other program's file.
+    void changedOnDisk() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        WriteFile(memories::WriteListFile({Row(3, "Elsewhere", 3500000, 0, 0)}));
+        QVERIFY(QTest::qWaitFor([&] { return Names(window) == QStringList({"Elsewhere"}); }));
+
+        QStringList questions;
+        window->Dialogs.Ask = [&](const QString& question) {
+            questions << question;
+            return false;
+        };
+        // Changed again, and the user edits before the change is noticed: asked, and No reads
+        // the other program's file.
+        const std::string other = memories::WriteListFile({Row(4, "Other", 3600000, 0, 0)});
+        WriteFile(other);
+        QVERIFY(
+            window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine", Qt::EditRole));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(FileBytes().toStdString(), other);
+        QCOMPARE(Names(window), QStringList({"Other"}));
+        // Yes writes the list shown over it.
+        window->Dialogs.Ask = [](const QString&) { return true; };
+        WriteFile(memories::WriteListFile({Row(8, "Third", 3700000, 0, 0)}));
+        QVERIFY(
+            window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine", Qt::EditRole));
+        const memories::ReadResult written = memories::ReadListFile(FileBytes().toStdString());
+        QCOMPARE(written.rows.size(), std::size_t{1});
+        QCOMPARE(written.rows[0].name, std::string("Mine"));
+        QCOMPARE(written.rows[0].location, 4);
+        QTest::qWait(50);
+        QCOMPARE(Names(window), QStringList({"Mine"}));
+    }
+
+    // Import appends the rows read (at the next free locations) or replaces the list, as the
+    // user chooses, then shows the report; Export writes the format chosen.
+    void importAndExport() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QString imported = PanelFixture::ConfigFolder() + "/imported.csv";
+        {
+            QFile file(imported);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::fromStdString(memories::Export(
+                {Row(1, "Channel A", 7100000, 0, 0), Row(2, "Channel B", 7200000, 1, 0)},
+                memories::FileFormat::Gqrx)));
+        }
+        window->Dialogs.ImportFile = [&] { return QString(imported); };
+        bool replace = false;
+        window->Dialogs.Ask = [&](const QString&) { return replace; };
+        window->ImportButton->click();
+        QCOMPARE(Names(window),
+                 QStringList({"Marine 16", "Broadcast", "Beacon", "Channel A", "Channel B"}));
+        QCOMPARE(Quarnel->MemoryList().Rows()[3].location, 6);
+        QCOMPARE(Quarnel->MemoryList().Rows()[4].location, 7);
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{5});
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtInformation);
+        replace = true;
+        window->ImportButton->click();
+        QCOMPARE(Names(window), QStringList({"Channel A", "Channel B"}));
+
+        const QString exported = PanelFixture::ConfigFolder() + "/exported.csv";
+        window->Dialogs.ExportFile = [&] {
+            return std::optional(std::pair{exported, memories::FileFormat::Gqrx});
+        };
+        window->ExportButton->click();
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toStdString(),
+                 memories::Export(Quarnel->MemoryList().Rows(), memories::FileFormat::Gqrx));
+    }
+
+    // e answers the last location recalled, by the window or a client; E recalls; a location
+    // that does not exist answers RPRT -1 and sends nothing.
+    void remoteRecall() {
+        MemoriesPanel panel(ThreeRows(), MemoriesPanel::Listening);
+        QTcpSocket client;
+        client.connectToHost("127.0.0.1", Quarnel->RemoteControl->Server().Port());
+        QVERIFY(client.waitForConnected(5000));
+        const auto ask = [&](const QByteArray& line, const QByteArray& answer) {
+            client.write(line + "\n");
+            QByteArray got;
+            (void)QTest::qWaitFor(
+                [&] {
+                    got += client.readAll();
+                    return got.size() >= answer.size();
+                },
+                5000);
+            return got;
+        };
+        QCOMPARE(ask("e", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+        QCOMPARE(ask("E 2", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(9410000, 2, 1)});
+        QCOMPARE(Quarnel->Edit1->Text(), QString("9.410000"));
+        QCOMPARE(ask("e", "2\n"), QByteArray("2\n"));
+        QCOMPARE(ask("E 3", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        TMemoriesWindow* window = panel.Open();
+        window->RecallViewRow(2);
+        QCOMPARE(ask("e", "5\n"), QByteArray("5\n"));
+    }
+};
+
+QTEST_MAIN(MemoriesWindowTest)
+#include "tst_memories_window.moc"
