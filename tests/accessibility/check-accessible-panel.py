@@ -9,7 +9,7 @@ It starts the AT-SPI bus, puts every port on a pseudo-terminal and remote contro
 loopback port in a throwaway settings folder, starts the panel with its accessibility bridge on,
 then checks the main and setup windows' tree (names, roles, descriptions, values) against one
 table, and the events a frequency change sends: one per step for a click, a wheel burst and a
-remote client's F, and the mode and filter a remote client sets.
+remote client's F, the mode and filter a remote client sets, and a remote client's recall.
 """
 
 import os
@@ -103,6 +103,13 @@ def make_config(home, device, remote_port):
     with open(os.path.join(home, "Kavro Programs", "Quarnel.conf"), "w") as conf:
         conf.write("[Startup]\nFrequency=145.312\nFreq.%20Step=2\nClick%20Tune=false\n"
                    "[Remote%20Control]\nEnabled=true\nPort=" + str(remote_port) + "\n")
+    # One memory to recall.
+    with open(os.path.join(home, "Kavro Programs", "Quarnel", "memories.csv"), "w") as memories:
+        memories.write("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+                       "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,"
+                       "RPT1CALL,RPT2CALL,DVCODE,Filter\r\n"
+                       "1,Weather,162.550000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,"
+                       "25.00,,50W,,,,,,15KHz\r\n")
 
 
 def remote(port, line):
@@ -377,6 +384,17 @@ def run_checks(panel, port, remote_port):
     check([e[1] for e in checked.settle()] == [1], "the mode AM is announced as checked")
     check([e[1] for e in filter_checked.settle()] == [1], "the filter 6 KHz is announced")
 
+    # A memory recalled by a remote client: one event with the memory's frequency, and its mode
+    # announced as checked.
+    text_events.clear()
+    recalled_mode = Events("object:state-changed:checked", "NFM")
+    check(remote(remote_port, "E 1") == "RPRT 0", "the remote recall is taken")
+    seen = text_events.settle()
+    check(value_of(frequency).startswith("162.55") and
+          [event[2] for event in seen] == [value_of(frequency)],
+          "a recall announces the new frequency once: %s" % seen)
+    check([e[1] for e in recalled_mode.settle()] == [1], "the recalled mode NFM is announced")
+
     # The IF shift reads as the caption shows it.
     slider = nodes[("slider", "IF shift")]
     slider.queryComponent().grabFocus()
@@ -402,12 +420,12 @@ def run_checks(panel, port, remote_port):
 
     # A box is an alert, so its text is read when it opens: the About box, through the same
     # box as every error, opened from the keyboard the other way: Alt moves to the menu bar,
-    # Down opens the menu at its first item.
+    # Down opens the menu at its first item (Setup, Remote Control, Memories, About).
     frequency.queryComponent().grabFocus()
-    xdotool("key", "--delay", 200, "alt", "Down", "Down", "Down", "Return")
+    xdotool("key", "--delay", 200, "alt", "Down", "Down", "Down", "Down", "Return")
     alert = wait_for(lambda: next((w for w in app if w is not None and
                                    w.getRole() == pyatspi.ROLE_ALERT), None), 10)
-    check(alert is not None, "Alt, Down, Down, Down and Enter open the box as an alert")
+    check(alert is not None, "Alt, Down four times and Enter open the box as an alert")
     if alert is not None:
         texts = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL]
         check(any("Quarnel Ver 1.1" in text for text in texts),
