@@ -123,6 +123,9 @@ def at_least(limit, unit):
 ZERO = Goal("0", lambda value, ratio: value < 0.0005)
 
 STARTUP_GOAL = 1.05  # start-up and peak memory with remote control off, beside the floor
+# Peak memory with a long list of memories beside the settings, beside none: the list is read
+# only when first needed, so a start reads none of it and only noise is left.
+MEMORIES_MEMORY_GOAL = 1.02
 
 
 @dataclass(frozen=True)
@@ -230,6 +233,33 @@ REMOTE_FIGURES = [
     Figure("idle_listener", "Idle, listener on, no client: the real program",
            Median("remote-idle", "idle_core_pct"), "%", Median("remote-idle-floor", "idle_core_pct"),
            ratio=False, goal=ZERO, miss="remote_idle"),
+]
+
+# ---- The memories section -------------------------------------------------------------------
+
+_recall = "memories-recall"
+MEMORIES_FIGURES = [
+    Figure("memories_open",
+           "$memories memories: Menu → Memories to the table drawn (median of $rounds)",
+           Median("memories-open", "open_ms"), "ms", goal=under(300, "ms"), miss="memories_open"),
+    Figure("recall", "A recall (Enter on a row) to the first byte on the pty, median of $clicks",
+           Value(_recall, "recall_wire_median_ms"), "µs", Value(_recall, "recall_set_median_ms"),
+           floor_note=" (Set)"),
+    Figure("recall_beyond", "The same beyond Set (difference of the medians)",
+           Value(_recall, "recall_beyond_set_median_ms"), "µs", ratio=False,
+           goal=under(1, "ms"), miss="memories_recall"),
+    Figure("recall_worst", "A recall to the first byte, worst of $clicks",
+           Value(_recall, "recall_wire_worst_ms"), "µs", Value(_recall, "recall_set_worst_ms"),
+           floor_note=" (Set)"),
+    Figure("startup_memories",
+           "Start-up with $memories memories beside the settings: to main window mapped "
+           "(median of $rounds)",
+           Median("startup-memories", "mapped_ms"), "ms", Median("startup-quiet", "mapped_ms"),
+           floor_note=" (none)", goal=within(STARTUP_GOAL), miss="memories_startup"),
+    Figure("memory_memories",
+           "Peak memory with $memories memories beside the settings, max RSS (median of $rounds)",
+           Median("startup-memories", "maxrss_kb"), "MiB", Median("startup-quiet", "maxrss_kb"),
+           floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss="memories_startup"),
 ]
 
 # ---- The Windows section ----------------------------------------------------------------------

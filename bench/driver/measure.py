@@ -7,6 +7,7 @@ takes the Runner and is added to STEPS; a program that does not show a window on
 through Runner.run_probe, like the steps below.
 """
 import os
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -85,6 +86,16 @@ class Programs:
     def windows_command(self, r):
         return ["bench/windows/measure", str(r.rounds)]
 
+    @property
+    def memories(self):
+        return self.build / "bench/memories_bench"
+
+    def memories_open_command(self, memories_list):
+        return [str(self.memories), "open", str(memories_list)]
+
+    def memories_recall_command(self, r, memories_list):
+        return [str(self.memories), "recall", str(memories_list), str(r.clicks)]
+
     def remote_command(self, r):
         return [str(self.build / "bench/remote_bench"), str(r.remote_rounds), str(r.remote_gets),
                 str(r.remote_seconds)]
@@ -124,6 +135,18 @@ class Runner:
         self.results = programs.results
         self.log = self.results / "programs.log"
 
+    # The long list of memories the runs with memories find, written once for the whole run by
+    # the panel's own writer.
+    MEMORIES = 10000
+
+    def memories_list(self):
+        path = self.scratch / "memories.csv"
+        if not path.exists():
+            command = [str(self.programs.memories), "write", str(path), str(self.MEMORIES)]
+            if subprocess.run(command).returncode != 0:
+                raise BenchFailure("memories_bench could not write the list of memories")
+        return path
+
     def record(self, name):
         return self.results / f"{name}.txt"
 
@@ -133,7 +156,8 @@ class Runner:
     # A settings folder of its own for one run: port 1 becomes a link to a fresh pty (made by the
     # probe), every other port an entry that is no device, so nothing ever reaches a system serial
     # port. "quiet": the stored settings restore nothing that sends a command; "first": none
-    # stored; "remote": as quiet, with the listener switched on at a free loopback port.
+    # stored; "remote": as quiet, with the listener switched on at a free loopback port;
+    # "memories": as quiet, with the long list of memories beside the settings.
     def settings_folder(self, kind):
         folder = Path(tempfile.mkdtemp(prefix="config.", dir=self.scratch))
         ports = folder / "Kavro Programs/Quarnel/ports"
@@ -141,8 +165,10 @@ class Runner:
         for n in range(2, 15):
             (ports / f"com{n}").touch()
         settings = folder / "Kavro Programs/Quarnel.conf"
-        if kind in ("quiet", "remote"):
+        if kind in ("quiet", "remote", "memories"):
             settings.write_text("[Startup]\nMode=1\n")
+        if kind == "memories":
+            shutil.copyfile(self.memories_list(), ports.parent / "memories.csv")
         if kind == "remote":
             port = free_port()
             with open(settings, "a") as file:
@@ -177,12 +203,13 @@ class Runner:
 # ---- The steps -------------------------------------------------------------------------------
 
 # The kinds of start-up run: the floor, and the panel with the settings of each kind.
-STARTUP_KINDS = ["floor", "quiet", "first", "remote"]
+STARTUP_KINDS = ["floor", "quiet", "first", "remote", "memories"]
 
 
 def startup(run):
     print(f"== start-up and peak memory: {run.r.rounds} rounds of the floor, the panel, "
-          "the panel's first run, the panel with remote control on", flush=True)
+          "the panel's first run, the panel with remote control on, the panel with "
+          f"{run.MEMORIES} memories", flush=True)
     programs = run.programs
     # One of each first, so that every measured run finds the system's caches warm.
     warm = run.scratch / "warm"
@@ -268,6 +295,24 @@ def remote(run):
             f"the panel did not listen on port {panel.port} with the listener switched on")
 
 
+def memories(run):
+    print(f"== memories: {run.MEMORIES} opened to a drawn table ({run.r.rounds} runs), "
+          f"a recall beside Set ({run.r.clicks} each)", flush=True)
+    memories_list = run.memories_list()
+    with open(run.record("memories-open"), "w") as record, \
+            open(run.results / "memories-open.log", "w") as log:
+        # One run first, not counted, so that every measured run finds the system's caches warm.
+        for out in [subprocess.DEVNULL] + [record] * run.r.rounds:
+            os.sync()
+            done = subprocess.run(run.programs.memories_open_command(memories_list),
+                                  stdout=out, stderr=log)
+            if done.returncode != 0:
+                raise BenchFailure((run.results / "memories-open.log").read_text()
+                                   + "memories_bench open: the panel did not behave")
+    run.run_output(run.programs.memories_recall_command(run.r, memories_list), "memories-recall",
+                   "memories_bench recall")
+
+
 def windows(run):
     print(f"== Windows under Wine: {run.r.rounds} rounds of quarnel.exe and a bare Qt window",
           flush=True)
@@ -281,4 +326,4 @@ def windows(run):
 
 
 # Every measurement, in the order they run.
-STEPS = [startup, phases_and_parts, idle, wire, component, remote, windows]
+STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, windows]

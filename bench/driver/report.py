@@ -5,8 +5,9 @@ import subprocess
 from pathlib import Path
 from string import Template
 
-from figures import (FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS, WINDOWS_FIGURES,
-                     ratio_of)
+from figures import (FIGURES, MEMORIES_FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS,
+                     WINDOWS_FIGURES, ratio_of)
+import measure
 from records import MissingFigure
 
 HERE = Path(__file__).resolve().parent
@@ -123,6 +124,7 @@ def machine(run_info):
 
 def write(results, programs, rounds, run_info, doc):
     for name in ("startup-floor", "startup-quiet", "startup-first", "startup-remote",
+                 "startup-memories",
                  *(f"parts-{part}" for part in ["none", "all", "floor", *dict(PARTS)]),
                  "phases-panel", "phases-floor"):
         if not results.has(name, "mapped_ms"):
@@ -138,6 +140,11 @@ def write(results, programs, rounds, run_info, doc):
         "component_command": " ".join(programs.component_command(rounds)),
         "remote_command": " ".join(programs.remote_command(rounds)),
         "windows_command": " ".join(programs.windows_command(rounds)),
+        "memories": f"{results.median('memories-open', 'rows'):,.0f}",
+        "memories_write_command": " ".join(
+            [str(programs.memories), "write", "<list>", str(measure.Runner.MEMORIES)]),
+        "memories_open_command": " ".join(programs.memories_open_command("<list>")),
+        "memories_recall_command": " ".join(programs.memories_recall_command(rounds, "<list>")),
         "startup_goal": STARTUP_GOAL,
         "poll_count": f"{results.value('remote', 'poll_count'):.0f}",
         "quick_note": ("A quick run: too few rounds to compare with other runs."
@@ -145,8 +152,9 @@ def write(results, programs, rounds, run_info, doc):
     }
     summary = [Shown(figure, results) for figure in FIGURES]
     remote = [Shown(figure, results) for figure in REMOTE_FIGURES]
+    memories = [Shown(figure, results) for figure in MEMORIES_FIGURES]
     windows = [Shown(figure, results) for figure in WINDOWS_FIGURES]
-    for shown in summary + remote + windows:
+    for shown in summary + remote + memories + windows:
         values[shown.figure.key] = shown.panel_text
         values[f"{shown.figure.key}_ratio"] = shown.ratio_text
     values.update(start_up_tables(results))
@@ -166,9 +174,11 @@ def write(results, programs, rounds, run_info, doc):
                   + texts["startup"][1])
     values["goals_missed"] = goals.removesuffix("\n")
     values["remote_goals_missed"] = missed(remote, values, texts).removesuffix("\n")
+    values["memories_goals_missed"] = missed(memories, values, texts).removesuffix("\n")
     header = "| Figure | Panel | Floor | Ratio | Goal | Met |"
     values["summary_table"] = table(header, [shown.row(values) for shown in summary])
     values["remote_table"] = table(header, [shown.row(values) for shown in remote])
+    values["memories_table"] = table(header, [shown.row(values) for shown in memories])
     values["windows_table"] = table(header, [shown.row(values) for shown in windows])
     doc.write_text(Template((HERE / "report.md.in").read_text()).substitute(values))
 
@@ -225,7 +235,8 @@ def outputs(results):
         "startup_runs": "\n".join([runs("floor      ", "startup-floor"),
                                    runs("panel      ", "startup-quiet"),
                                    runs("first run  ", "startup-first"),
-                                   runs("remote on  ", "startup-remote")]),
+                                   runs("remote on  ", "startup-remote"),
+                                   runs("memories   ", "startup-memories")]),
         "quiet_bytes": distinct("startup-quiet", "pty_bytes"),
         "first_bytes": distinct("startup-first", "pty_bytes"),
         "threads_pty": results.fields("idle-pty", "threads")[0],
@@ -236,6 +247,8 @@ def outputs(results):
         "wire_output": results.text("wire"),
         "component_output": results.text("click-component"),
         "remote_output": results.text("remote"),
+        "memories_open_runs": results.text("memories-open"),
+        "memories_recall_output": results.text("memories-recall"),
         "windows_runs": "\n".join([runs("quarnel.exe  ", "wine-startup"),
                                    runs("bare window  ", "wine-startup-floor")]),
     }

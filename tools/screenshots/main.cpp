@@ -1,10 +1,12 @@
-// Renders the README's pictures: the main window, the setup window and the About box, made by
-// the panel's own code and grabbed with QWidget::grab(). Run under a display (tools/render-
-// screenshots uses Xvfb).
-//   quarnel-screenshots <folder>   writes quarnel-main.png, quarnel-setup.png, quarnel-about.png
+// Renders the README's pictures: the main window, the setup window, the Memories window and the
+// About box, made by the panel's own code and grabbed with QWidget::grab(). Run under a display
+// (tools/render-screenshots uses Xvfb).
+//   quarnel-screenshots <folder>   writes quarnel-main.png, quarnel-setup.png,
+//                                  quarnel-memories.png, quarnel-about.png
 //
 // The panel runs on a throwaway settings folder whose fourteen ports all name one
-// pseudo-terminal, so it opens no serial device of the machine and finds no stored settings.
+// pseudo-terminal, so it opens no serial device of the machine and finds no stored settings;
+// its memories are a short list written there.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -14,10 +16,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "MemoriesWindow.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
+#include "memories/Memory.h"
+#include "memories/ModeMapping.h"
 #include "platform/Application.h"
 #include "tools/Pty.h"
 
@@ -37,6 +45,44 @@ bool Save(QWidget* widget, const QString& path) {
     return true;
 }
 
+// A few channels of the kinds a listener keeps, each with its mode's normal filter.
+bool WriteMemories(const QString& path) {
+    struct Channel {
+        const char* name;
+        std::int32_t hz;
+        int mode;  // LSB, USB, AM, CW, NFM, WFM
+        bool skip;
+        const char* comment;
+    };
+    const Channel channels[] = {
+        {"Marine 16", 156800000, 4, false, "Distress, safety and calling"},
+        {"Marine 67", 156375000, 4, false, "Small craft safety"},
+        {"Tower", 118700000, 2, false, "Airport tower"},
+        {"World Service", 9410000, 2, false, "Shortwave broadcast, evenings"},
+        {"40 m net", 7150000, 0, false, "Sunday morning net"},
+        {"Beacons 20 m", 14100000, 3, true, "International beacon project"},
+        {"Weather", 162550000, 4, false, "Weather broadcast"},
+        {"Local FM", 98100000, 5, true, ""},
+    };
+    std::vector<memories::Memory> rows;
+    for (const Channel& channel : channels) {
+        memories::Memory memory;
+        memory.location = static_cast<int>(rows.size()) + 1;
+        memory.name = channel.name;
+        memory.hz = channel.hz;
+        memory.mode = channel.mode;
+        memory.filter = memories::NormalFilter(channel.mode);
+        memory.skip = channel.skip;
+        memory.comment = channel.comment;
+        rows.push_back(std::move(memory));
+    }
+    const std::string bytes = memories::WriteListFile(rows);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -54,6 +100,8 @@ int main(int argc, char* argv[]) {
         if (!QFile::link(terminal, ports + "/com" + QString::number(n)))
             return Fail("cannot link port " + QString::number(n));
     }
+    if (!WriteMemories(config.path() + "/Kavro Programs/Quarnel/memories.csv"))
+        return Fail("cannot write the memories");
     // Before anything reads it: the panel's settings and ports come from here only.
     ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
 
@@ -74,14 +122,21 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, [&] {
             if (!Save(Quarnel2, folder + "/quarnel-setup.png")) status = 1;
             Quarnel2->SetVisible(false);
-            // The About box is modal: grab it from inside its own event loop, then close it.
+            Quarnel->Memories1Click(nullptr);
+            Quarnel->MemoriesWindow()->resize(820, 370);
             QTimer::singleShot(300, [&] {
-                QWidget* box = QApplication::activeModalWidget();
-                if (!box || !Save(box, folder + "/quarnel-about.png")) status = 1;
-                if (box) box->close();
+                TMemoriesWindow* memories = Quarnel->MemoriesWindow();
+                if (!Save(memories, folder + "/quarnel-memories.png")) status = 1;
+                memories->close();
+                // The About box is modal: grab it from inside its own event loop, then close it.
+                QTimer::singleShot(300, [&] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    if (!box || !Save(box, folder + "/quarnel-about.png")) status = 1;
+                    if (box) box->close();
+                });
+                Quarnel->About1Click(nullptr);
+                toolkit.quit();
             });
-            Quarnel->About1Click(nullptr);
-            toolkit.quit();
         });
     });
     toolkit.exec();

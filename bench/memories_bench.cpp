@@ -1,0 +1,221 @@
+// The memories, timed as a listener meets them: a long list opened in the Memories window, and a
+// recall's first byte on the wire beside Set's.
+//
+//   memories_bench write <file> [rows]     writes a list of that many rows (default 10000) with
+//                                          the panel's own writer, for the runs below and the
+//                                          start-up runs of ./benchmark
+//   memories_bench open <file>             the list as memories.csv: from the menu's Memories to
+//                                          the table's first drawing (open_ms), and to the
+//                                          handler's return, the list read and the window made
+//                                          (made_ms): one line of name=value
+//   memories_bench recall <file> [count]   Enter on a row of the table beside a click on Set,
+//                                          alternating (default 50 each): to the first byte of
+//                                          the frequency command on the pty
+//
+// The panel runs on the offscreen platform with its settings in a throwaway folder and port 1 on
+// a pty, the real serial device and the real pauses, as panel_wire_bench does. Times in
+// milliseconds; asserts nothing; exits 1 when the panel did not behave (an error box, a table
+// without the list's rows, bytes other than Set's).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MemoriesWindow.h"
+#include "MemoryTableModel.h"
+#include "Quarnel_1.h"
+#include "Quarnel_2.h"
+#include "WireTap.h"
+#include "memories/Memory.h"
+#include "platform/Application.h"
+#include "receiver/Commands.h"
+#include "settings/StorePaths.h"
+#include "settings/StoredValues.h"
+#include "tools/Pty.h"
+#include "tools/SettingsKey.h"
+
+namespace {
+
+using bench::Arrival;
+using bench::Clock;
+using bench::Joined;
+using bench::Ms;
+using bench::PrintStats;
+using bench::Summarise;
+using bench::WireTap;
+
+bool faultSeen = false;
+
+void Fault(const std::string& what) {
+    std::fprintf(stderr, "memories_bench: %s\n", what.c_str());
+    faultSeen = true;
+}
+
+constexpr int kModes = 6;
+constexpr int kFilters = 5;
+
+// Rows as a long list has them: every mode and filter, a name and a comment, some skipped.
+int WriteList(const char* path, int count) {
+    std::vector<memories::Memory> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        memories::Memory& memory = rows[static_cast<std::size_t>(i)];
+        memory.location = i;
+        memory.name = "Channel " + std::to_string(i);
+        memory.hz = 30000000 + i * 12500;
+        memory.mode = i % kModes;
+        memory.filter = i % kFilters;
+        memory.skip = i % 7 == 0;
+        memory.comment = "Row " + std::to_string(i) + " of a long list, for the benchmark";
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    const std::string bytes = memories::WriteListFile(rows);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size())) {
+        std::fprintf(stderr, "memories_bench: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+// Tells when a widget's paint event has been handled: the drawing is done then.
+class PaintStamp : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    QObject* watched = nullptr;
+    bool painted = false;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool handled = QApplication::notify(receiver, event);
+        if (receiver == watched && event->type() == QEvent::Paint) painted = true;
+        return handled;
+    }
+};
+
+void PrepareSettings(const QString& folder, const std::string& port1, const char* list) {
+    // Every port number names an entry of this folder, so none falls back to a system device.
+    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
+    QDir().mkpath(ports);
+    QFile::link(QString::fromStdString(port1), ports + "/com1");
+    for (int n = 2; n <= 14; ++n)
+        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    if (!QFile::copy(QString::fromLocal8Bit(list), folder + "/Kavro Programs/Quarnel/memories.csv"))
+        Fault(std::string("cannot copy ") + list);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
+                    settings::kApplication);
+    store.setValue(testing::SettingsKey(settings::kFrequency), "145.300");
+    // USB, as the window starts: nothing sent at start-up
+    store.setValue(testing::SettingsKey(settings::kMode), "1");
+    store.sync();
+}
+
+void BenchOpen(PaintStamp& application) {
+    QElapsedTimer clock;
+    clock.start();
+    Quarnel->Memories1Click(Quarnel->Memories1);
+    const double made = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    TMemoriesWindow* window = Quarnel->MemoriesWindow();
+    application.watched = window->Table->viewport();
+    while (!application.painted && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const double drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (!application.painted) Fault("the table was never drawn");
+    const int rows = window->Rows->rowCount();
+    if (rows != static_cast<int>(Quarnel->MemoryList().Rows().size()) || rows == 0)
+        Fault("the table shows " + std::to_string(rows) + " rows");
+    std::printf("open_ms=%.3f made_ms=%.3f rows=%d\n", drawn, made, rows);
+}
+
+// Enter on the table's first row, tuned to what Set sends, beside a click on Set.
+void BenchRecall(int count, WireTap& wire) {
+    memories::Memory& first = Quarnel->MemoryList().Rows().front();
+    first.hz = 145300000;
+    first.mode = Quarnel->Model().ModeIndex();
+    first.filter = Quarnel->Model().FilterIndex();
+    Quarnel->Memories1Click(Quarnel->Memories1);
+    QTableView* table = Quarnel->MemoriesWindow()->Table;
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::qWait(100);
+    const QByteArray command = QByteArray::fromStdString(receiver::FrequencyCommand(
+        145300000, Quarnel->Model().State().CurrentMode, Quarnel->Model().State().CurrentFilter));
+
+    std::vector<double> recall, set;
+    const auto timed = [&](std::vector<double>& into, const auto& action, const char* what) {
+        wire.clear();
+        const Clock::time_point started = Clock::now();
+        action();  // returns after the 100 ms pause
+        const std::vector<Arrival> got = wire.waitFor(command.size());
+        if (Joined(got) != command) Fault(std::string(what) + " sent " + Joined(got).toStdString());
+        if (!got.empty()) into.push_back(Ms(started, got.front().at));
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < count; ++i) {
+        timed(
+            set, [] { QTest::mouseClick(Quarnel->Button1, Qt::LeftButton); }, "Set");
+        timed(
+            recall, [table] { QTest::keyClick(table, Qt::Key_Return); }, "the recall");
+    }
+    const bench::Stats recalls = Summarise(recall);
+    const bench::Stats sets = Summarise(set);
+    std::printf("recall_count=%d\n", count);
+    PrintStats("recall_wire", recalls);
+    PrintStats("recall_set", sets);
+    bench::Print("recall_beyond_set_median_ms", recalls.median - sets.median);
+}
+
+// The count that follows the file on the command line, or the default.
+int CountArgument(int argc, char** argv, int fallback) {
+    if (argc <= 3) return fallback;
+    const long count = std::strtol(argv[3], nullptr, 10);
+    return count > 0 && count <= 1000000 ? static_cast<int>(count) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode == "write") return WriteList(argv[2], CountArgument(argc, argv, 10000));
+    if (mode != "open" && mode != "recall") {
+        std::fprintf(stderr, "usage: memories_bench write|open|recall <file> [count]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    PaintStamp application(argc, argv);
+
+    testing::Pty receiver;
+    if (!receiver.ok()) {
+        std::fprintf(stderr, "memories_bench: no pseudo-terminal could be opened\n");
+        return 1;
+    }
+    WireTap wire(receiver);
+    PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
+    platform::Application().SetDialogHook(
+        [](const QString& title, const QString& text, platform::TMsgDlgType) {
+            Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
+        });
+    platform::Application().CreateForm(Quarnel);
+    platform::Application().CreateForm(Quarnel2);
+    Quarnel->SetVisible(true);
+    QTest::qWait(100);
+    if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
+
+    if (mode == "open")
+        BenchOpen(application);
+    else
+        BenchRecall(CountArgument(argc, argv, 50), wire);
+
+    platform::Application().DestroyForms();
+    return faultSeen ? 1 : 0;
+}
