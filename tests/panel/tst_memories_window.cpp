@@ -3,6 +3,7 @@
 // cannot be read, and followed when another program changes it; E and e over a client.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "FreeLoopbackPort.h"
@@ -19,6 +21,7 @@
 #include "MemoryTableModel.h"
 #include "PanelFixture.h"
 #include "memories/Memory.h"
+#include "memories/MemoryFile.h"
 #include "receiver/Commands.h"
 
 using panel_testing::PanelFixture;
@@ -44,12 +47,13 @@ private:
     std::function<void()> due_;
 };
 
+// The panel's own file: in the suite's settings folder on Linux, in %APPDATA% under Wine.
 QString MemoriesFile() {
-    return PanelFixture::ConfigFolder() + "/Kavro Programs/Quarnel/memories.csv";
+    return memories::MemoryFilePath();
 }
 
 void WriteFile(const std::string& bytes) {
-    QDir().mkpath(PanelFixture::ConfigFolder() + "/Kavro Programs/Quarnel");
+    QDir().mkpath(QFileInfo(MemoriesFile()).absolutePath());
     QFile file(MemoriesFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -453,7 +457,8 @@ private slots:
     void importAndExport() {
         MemoriesPanel panel;
         TMemoriesWindow* window = panel.Open();
-        const QString imported = PanelFixture::ConfigFolder() + "/imported.csv";
+        const QTemporaryDir folder;
+        const QString imported = folder.filePath("imported.csv");
         {
             QFile file(imported);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -476,7 +481,7 @@ private slots:
         window->ImportButton->click();
         QCOMPARE(Names(window), QStringList({"Channel A", "Channel B"}));
 
-        const QString exported = PanelFixture::ConfigFolder() + "/exported.csv";
+        const QString exported = folder.filePath("exported.csv");
         window->Dialogs.ExportFile = [&] {
             return std::optional(std::pair{exported, memories::FileFormat::Gqrx});
         };
