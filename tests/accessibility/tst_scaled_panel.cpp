@@ -173,9 +173,11 @@ private slots:
             const QImage without = control->grab().toImage();
             control->setFocus(Qt::ShortcutFocusReason);
             QTRY_VERIFY(control->hasFocus());
-            QVERIFY2(control->grab().toImage() != without,
-                     qPrintable(control->objectName() + control->accessibleName() + " " +
-                                control->metaObject()->className()));
+            // The style draws the focus frame once the window has taken the keyboard focus
+            // change in, which a loaded display may deliver a moment later.
+            QTRY_VERIFY2(control->grab().toImage() != without,
+                         qPrintable(control->objectName() + control->accessibleName() + " " +
+                                    control->metaObject()->className()));
         }
     }
 };
