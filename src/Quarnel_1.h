@@ -21,6 +21,9 @@ class TQuarnel : public platform::TForm {
 public:
     // The device the link drives; the real serial port unless a test hands in a fake.
     explicit TQuarnel(std::unique_ptr<serial::SerialDevice> device = nullptr);
+    ~TQuarnel() override;
+    TQuarnel(const TQuarnel&) = delete;
+    TQuarnel& operator=(const TQuarnel&) = delete;
 
     serial::ComPort* ApdComPort1;         // the serial link to the receiver
     platform::TEdit* Edit1;               // the frequency entry, in MHz

@@ -18,6 +18,13 @@ TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device) {
     wireEvents();
 }
 
+TQuarnel::~TQuarnel() {
+    // The Memories window shows the list and the remote control acts on the model and the list:
+    // both go before the members they use, which the window's own children would outlive.
+    delete memoriesWindow_;
+    delete RemoteControl;
+}
+
 void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device) {
     SetCaption(" Quarnel / Kavro");
     SetClientSize(470, 201);
