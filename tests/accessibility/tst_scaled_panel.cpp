@@ -164,6 +164,8 @@ private slots:
             QWidget* window = control->window();
             window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window));
+            // The window manager's own focus handling of a newly active window settles first.
+            QTest::qWait(200);
             QWidget* elsewhere =
                 window == Quarnel ? static_cast<QWidget*>(Quarnel->Button5) : Quarnel2->Button2;
             if (control == elsewhere)
