@@ -31,7 +31,9 @@ private slots:
 
 void MemoryFileTest::liesBesideTheSettings() {
 #ifdef Q_OS_WIN
-    // The roaming application data folder, which Wine also names in APPDATA.
+    // The roaming application data folder, which Wine also names in APPDATA. (Under Wine this
+    // suite runs only inside tests/windows/wine-session, which sets COM1..COM14 in
+    // HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.)
     const QString config = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
 #else
     // The suites run with XDG_CONFIG_HOME set to a folder of their own.

@@ -47,7 +47,10 @@ private:
     std::function<void()> due_;
 };
 
-// The panel's own file: in the suite's settings folder on Linux, in %APPDATA% under Wine.
+// The panel's own file: in the suite's settings folder on Linux, in %APPDATA% under Wine. (Under
+// Wine this suite runs only inside tests/windows/wine-session, which sets COM1..COM14 in
+// HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts, so no port reaches a
+// machine's /dev/ttyS*.)
 QString MemoriesFile() {
     return memories::MemoryFilePath();
 }
