@@ -1,5 +1,6 @@
 #include "MemoriesWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -106,6 +107,9 @@ void TMemoriesWindow::Build() {
     FilterBox = new QLineEdit(this);
     FilterBox->setAccessibleName("Filter by name, comment or frequency");
     FilterBox->setClearButtonEnabled(true);
+    // The box's own clear button comes without a name for a screen reader.
+    for (auto* button : FilterBox->findChildren<QAbstractButton*>())
+        button->setAccessibleName("Clear the filter");
     filterLabel->setBuddy(FilterBox);
     connect(FilterBox, &QLineEdit::textChanged, this,
             [filter](const QString& text) { filter->SetText(text); });

@@ -7,9 +7,10 @@ Run inside a session bus of its own, on a display with a window manager:
 
 It starts the AT-SPI bus, puts every port on a pseudo-terminal and remote control on a free
 loopback port in a throwaway settings folder, starts the panel with its accessibility bridge on,
-then checks the main and setup windows' tree (names, roles, descriptions, values) against one
-table, and the events a frequency change sends: one per step for a click, a wheel burst and a
-remote client's F, the mode and filter a remote client sets, and a remote client's recall.
+then checks the tree of the main, setup and Memories windows (names, roles, descriptions, values)
+against one table (accessible-tree.tsv), and the events a frequency change sends: one per step
+for a click, a wheel burst and a remote client's F, the mode and filter a remote client sets, and
+a recall by a remote client and from the Memories window's table.
 """
 
 import os
@@ -160,7 +161,7 @@ def find_window(app, name):
 def value_of(node):
     """What a screen reader reads as the control's value: the text of a text box, the current
     value of a slider."""
-    if node.getRole() == pyatspi.ROLE_SLIDER:
+    if node.getRole() in (pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON):
         return "%g" % node.queryValue().currentValue
     if node.getRole() == pyatspi.ROLE_TEXT:
         text = node.queryText()
@@ -185,59 +186,19 @@ def labelled_by(node):
     return []
 
 
-MAIN_WINDOW = [
-    # role, name, description, value
-    ("text", "Frequency", "In MHz; the arrow and page keys and the wheel tune", "145.312"),
-    ("push button", "Set", "Send the frequency", None),
-    ("push button", "Initialize receiver", "Initialize", None),
-    ("push button", "Volume up", "^", None),
-    ("push button", "Volume down", "v", None),
-    ("panel", "Mode", "", None),
-    ("radio button", "LSB", "Mode", None),
-    ("radio button", "USB", "Mode", None),
-    ("radio button", "AM", "Mode", None),
-    ("radio button", "CW", "Mode", None),
-    ("radio button", "NFM", "Mode", None),
-    ("radio button", "WFM", "Mode", None),
-    ("panel", "Filter", "", None),
-    ("radio button", "3 KHz", "Filter", None),
-    ("radio button", "6 KHz", "Filter", None),
-    ("radio button", "15 KHz", "Filter", None),
-    ("radio button", "50 KHz", "Filter", None),
-    ("radio button", "230 KHz", "Filter", None),
-    ("panel", "AGC", "", None),
-    ("radio button", "Off", "AGC", None),
-    ("radio button", "On", "AGC", None),
-    ("panel", "NB", "", None),
-    ("radio button", "Off", "NB", None),
-    ("radio button", "On", "NB", None),
-    ("panel", "ATT", "", None),
-    ("radio button", "Off", "ATT", None),
-    ("radio button", "On", "ATT", None),
-    ("slider", "IF shift", "", "0"),
-    ("push button", "Tune down ten steps", "<<", None),
-    ("push button", "Tune down one step", "<", None),
-    ("push button", "Tune up one step", ">", None),
-    ("push button", "Tune up ten steps", ">>", None),
-    ("push button", "Receiver off", "Off", None),
-    ("label", "Frequency", "", None),
-    ("label", "Volume", "", None),
-    ("label", "IF Shift = 0", "L-Click to set new value", None),
-]
-
-SETUP_WINDOW = [
-    ("label", "Volume Step:", "", None),
-    ("label", "Freq. Step (Hz):", "", None),
-    ("label", "Com. Port:", "", None),
-    ("push button", "Save", "Put these settings in force and close", None),
-    ("push button", "Cancel", "Close without saving", None),
-    ("list", "Volume step", "", None),
-    ("list", "Frequency step", "In Hz", None),
-    ("list", "Port", "", None),
-    ("panel", "Click tuning", "", None),
-    ("radio button", "Off", "Click Tuning", None),
-    ("radio button", "On", "Click Tuning", None),
-]
+def expected_tree(window):
+    """The rows of accessible-tree.tsv for one window: (role, name, description, value)."""
+    rows = []
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessible-tree.tsv"),
+              encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            where, role, name, description, value = line.split("\t")
+            if where == window:
+                rows.append((role, name, description, None if value == "-" else value))
+    return rows
 
 
 def compare(window_name, found, expected):
@@ -335,7 +296,7 @@ def run_checks(panel, port, remote_port):
     print("The main window as a screen reader meets it:")
     for row in rows:
         print("  %-13s %-22r description %-58r value %r" % row)
-    compare("main window", rows, MAIN_WINDOW)
+    compare("main window", rows, expected_tree("main"))
     nodes = {(n.getRoleName(), n.name): n for n in descendants(main_window)}
     frequency = nodes.get(("text", "Frequency"))
     check(frequency is not None and labelled_by(frequency) == ["Frequency"],
@@ -413,10 +374,35 @@ def run_checks(panel, port, remote_port):
         print("The setup window:")
         for row in rows:
             print("  %-13s %-22r description %-40r value %r" % row)
-        compare("setup window", rows, SETUP_WINDOW)
+        compare("setup window", rows, expected_tree("setup"))
         cancel = next(n for n in descendants(setup) if n.name == "Cancel")
         cancel.queryAction().doAction(0)
         wait_for(lambda: find_window(app, "Setup  Quarnel / Kavro") is None, 10)
+
+    # The Memories window, opened by its key: its tree, then a recall from its table by the
+    # keyboard, announced once like any other change of frequency.
+    check(remote(remote_port, "F 7100000") == "RPRT 0", "the remote F before the recall is taken")
+    frequency.queryComponent().grabFocus()
+    xdotool("key", "--delay", 200, "ctrl+m")
+    memories = wait_for(lambda: find_window(app, "Memories  Quarnel / Kavro"), 10)
+    check(memories is not None, "Ctrl+M opens the Memories window")
+    if memories is not None:
+        rows = tree_rows(memories)
+        print("The Memories window:")
+        for row in rows:
+            print("  %-13s %-22r description %-40r value %r" % row)
+        compare("Memories window", rows, expected_tree("memories"))
+        text_events.clear()
+        sent = len(port.frequency_commands())
+        # The window opens in its filter box; Tab goes on to the table.
+        xdotool("key", "--delay", 200, "Tab", "ctrl+Home", "Return")
+        seen = text_events.settle()
+        check(len(port.frequency_commands()) == sent + 1, "Enter on the row recalls it")
+        check(value_of(frequency).startswith("162.55") and
+              [event[2] for event in seen] == [value_of(frequency)],
+              "a recall from the Memories window announces the new frequency once: %s" % seen)
+        xdotool("key", "alt+F4")  # the window manager closes it, as on any desktop
+        wait_for(lambda: find_window(app, "Memories  Quarnel / Kavro") is None, 10)
 
     # A box is an alert, so its text is read when it opens: the About box, through the same
     # box as every error, opened from the keyboard the other way: Alt moves to the menu bar,
