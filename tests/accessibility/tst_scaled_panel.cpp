@@ -1,18 +1,26 @@
-// Both windows at a scale factor of 2 (QT_SCALE_FACTOR=2, set by CTest), as on a 192-dpi screen,
+// The windows at a scale factor of 2 (QT_SCALE_FACTOR=2, set by CTest), as on a 192-dpi screen,
 // under a real window manager: each X window twice the size of its layout, every control drawn
-// at its rectangle doubled, no caption clipped, and the keyboard focus visible on each control.
+// at its rectangle doubled, every caption read whole off the drawn control by an OCR engine, and
+// the keyboard focus visible on each control.
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <vector>
 
+#include "MemoriesWindow.h"
 #include "panel/PanelFixture.h"
 
 using namespace platform;
@@ -81,7 +89,7 @@ QSize XWindowSize(const QWidget* window) {
 bool CaptionFits(QWidget* widget, QString* caption) {
     const QFontMetrics metrics(widget->font(), widget);
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        *caption = button->text();
+        *caption = button->text().remove('&');  // a mnemonic's marker is not drawn
         return metrics.horizontalAdvance(*caption) + 6 <= button->width();
     }
     if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
@@ -97,6 +105,91 @@ bool CaptionFits(QWidget* widget, QString* caption) {
         return metrics.horizontalAdvance(*caption) + 8 <= group->width();
     }
     return true;
+}
+
+// Where the control draws its caption (a button's or radio item's contents, a group's title
+// line, the whole label), cut from the control as the screen shows it; the caption as plain text.
+QImage CaptionImage(QWidget* widget, QString* caption) {
+    QRect area = widget->rect();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        area = widget->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        *caption = button->text();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        area = widget->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        *caption = radio->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        area.setHeight(QFontMetrics(group->font(), group).height() + 2);
+        *caption = group->title();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        *caption = label->text();
+    } else {
+        return {};
+    }
+    caption->remove('&');
+    const QImage drawn = widget->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    return drawn.copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+}
+
+// The line of text the OCR engine reads in the image. The engine reads best at about twice the
+// screen's size, with a margin, told which characters the captions use.
+QString ReadText(const QImage& image, const QString& alphabet, bool oneCharacter) {
+    const QImage gray =
+        image.convertToFormat(QImage::Format_Grayscale8)
+            .scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    constexpr int kMargin = 24;
+    QImage page(gray.size() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_Grayscale8);
+    // The margin in the control's own background, its commonest shade, so that no edge shows.
+    std::array<int, 256> shades{};
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x) ++shades[line[x]];
+    }
+    const auto background = std::max_element(shades.begin(), shades.end()) - shades.begin();
+    page.fill(QColor(int(background), int(background), int(background)));
+    QPainter(&page).drawImage(kMargin, kMargin, gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+
+    QProcess ocr;
+    ocr.start("tesseract", {"stdin", "stdout", "--psm", oneCharacter ? "10" : "7", "-c",
+                            "tessedit_char_whitelist=" + alphabet});
+    ocr.write(png);
+    ocr.closeWriteChannel();
+    if (!ocr.waitForFinished(60000) || ocr.exitCode() != 0)
+        return "(tesseract failed: " + QString::fromLocal8Bit(ocr.readAllStandardError()) + ")";
+    return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+}
+
+// The caption drawn whole in the control's font, dark on light, at the screen's scale.
+QImage DrawnWhole(const QString& caption, const QWidget* control) {
+    const QFontMetrics metrics(control->font());
+    QImage image(
+        (QSize(metrics.horizontalAdvance(caption), metrics.height()) + QSize(8, 8)) * kScale,
+        QImage::Format_Grayscale8);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(control->font());
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(4, 4 + metrics.ascent()), caption);
+    return image;
+}
+
+// The Memories window, opened by its menu item and shown.
+QWidget* OpenMemories() {
+    Quarnel->Memories1->Click();
+    QWidget* memories = Quarnel->MemoriesWindow();
+    if (memories && !QTest::qWaitForWindowExposed(memories)) return nullptr;
+    return memories;
 }
 
 }  // namespace
@@ -134,6 +227,70 @@ private slots:
                          qPrintable(group->title() + ": " + caption));
             }
         }
+
+        // The Memories window is laid out by Qt, so its size is its own: it doubles as a whole.
+        QWidget* memories = OpenMemories();
+        QVERIFY(memories);
+        QTRY_COMPARE(XWindowSize(memories), memories->size() * kScale);
+        for (QPushButton* button : memories->findChildren<QPushButton*>()) {
+            QString caption;
+            QVERIFY2(CaptionFits(button, &caption), qPrintable("Memories: " + caption));
+        }
+    }
+
+    // Each caption, read off the control as the screen shows it at twice the size, is the whole
+    // caption: a clipped or overdrawn caption reads short.
+    void captionsReadWhole() {
+        StartedPanel panel;
+        Quarnel2->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(Quarnel2));
+        QWidget* memories = OpenMemories();
+        QVERIFY(memories);
+        std::vector<QWidget*> controls;
+        for (const Placed& placed : Controls()) controls.push_back(placed.widget);
+        for (TRadioGroup* group :
+             {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
+              Quarnel->RadioGroup4, Quarnel->RadioGroup5, Quarnel2->RadioGroup1}) {
+            for (int i = 0; i < group->Count(); ++i) controls.push_back(group->Button(i));
+        }
+        for (QPushButton* button : memories->findChildren<QPushButton*>())
+            controls.push_back(button);
+        for (QLabel* label : memories->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) controls.push_back(label);
+        }
+
+        struct Caption {
+            QString text;
+            QWidget* control;
+            QImage image;
+        };
+        std::vector<Caption> captions;
+        QString alphabet;
+        for (QWidget* control : controls) {
+            QString caption;
+            const QImage image = CaptionImage(control, &caption);
+            if (image.isNull() || caption.isEmpty()) continue;
+            captions.push_back({caption, control, image});
+            for (const QChar c : caption) {
+                if (!alphabet.contains(c)) alphabet += c;
+            }
+        }
+        QVERIFY(!captions.empty());
+        // Case is left out: one line gives the engine no measure to tell "cw" from "CW".
+        const auto same = [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        };
+        QStringList misread;
+        for (const auto& [caption, control, image] : captions) {
+            const bool oneCharacter = caption.size() == 1;
+            const QString read = ReadText(image, alphabet, oneCharacter);
+            if (same(read, caption)) continue;
+            // A glyph the engine cannot name alone (a lone caret) reads as it does drawn whole.
+            const QString whole = ReadText(DrawnWhole(caption, control), alphabet, oneCharacter);
+            if (!same(whole, caption) && same(read, whole)) continue;
+            misread << "\"" + caption + "\" read as \"" + read + "\"";
+        }
+        QVERIFY2(misread.isEmpty(), qPrintable(misread.join("; ")));
     }
 
     // Every control that Tab reaches shows where the focus is: it is drawn otherwise with the
