@@ -201,10 +201,16 @@ def expected_tree(window):
     return rows
 
 
-def compare(window_name, found, expected):
+def check_tree(window_name, window, table_window):
+    """The window's tree, printed as a screen reader meets it, against the table's rows."""
+    found = tree_rows(window)
+    print("The %s as a screen reader meets it:" % window_name)
+    for row in found:
+        print("  %-20s %-36r description %-58r value %r" % row)
     # The menu and the lists' items read as their captions; the table holds the controls.
     found = [row for row in found
              if row[0] not in ("menu bar", "popup menu", "menu item", "list item")]
+    expected = expected_tree(table_window)
     missing = [row for row in expected if row not in found]
     extra = [row for row in found if row not in expected]
     check(not missing and not extra,
@@ -292,11 +298,7 @@ def run_checks(panel, port, remote_port):
     if main_window is None:
         return
 
-    rows = tree_rows(main_window)
-    print("The main window as a screen reader meets it:")
-    for row in rows:
-        print("  %-13s %-22r description %-58r value %r" % row)
-    compare("main window", rows, expected_tree("main"))
+    check_tree("main window", main_window, "main")
     nodes = {(n.getRoleName(), n.name): n for n in descendants(main_window)}
     frequency = nodes.get(("text", "Frequency"))
     check(frequency is not None and labelled_by(frequency) == ["Frequency"],
@@ -370,11 +372,7 @@ def run_checks(panel, port, remote_port):
     setup = wait_for(lambda: find_window(app, "Setup  Quarnel / Kavro"), 10)
     check(setup is not None, "F10, Down and Enter open the setup window")
     if setup is not None:
-        rows = tree_rows(setup)
-        print("The setup window:")
-        for row in rows:
-            print("  %-13s %-22r description %-40r value %r" % row)
-        compare("setup window", rows, expected_tree("setup"))
+        check_tree("setup window", setup, "setup")
         cancel = next(n for n in descendants(setup) if n.name == "Cancel")
         cancel.queryAction().doAction(0)
         wait_for(lambda: find_window(app, "Setup  Quarnel / Kavro") is None, 10)
@@ -387,11 +385,7 @@ def run_checks(panel, port, remote_port):
     memories = wait_for(lambda: find_window(app, "Memories  Quarnel / Kavro"), 10)
     check(memories is not None, "Ctrl+M opens the Memories window")
     if memories is not None:
-        rows = tree_rows(memories)
-        print("The Memories window:")
-        for row in rows:
-            print("  %-13s %-22r description %-40r value %r" % row)
-        compare("Memories window", rows, expected_tree("memories"))
+        check_tree("Memories window", memories, "memories")
         text_events.clear()
         sent = len(port.frequency_commands())
         # The window opens in its filter box; Tab goes on to the table.
