@@ -12,14 +12,18 @@ enum class TRootKey { HKEY_CURRENT_USER };
 // Positions"). Only keys below that key exist. Every value is a string. Texts are UTF-8.
 class TRegistry {
 public:
-    TRegistry();   // RootKey is HKEY_CURRENT_USER, no key open
-    ~TRegistry();  // closes the open key
+    TRegistry() = default;  // RootKey is HKEY_CURRENT_USER, no key open
+    ~TRegistry() { CloseKey(); }
 
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    TRootKey RootKey() const;
-    void SetRootKey(TRootKey rootKey);  // closes the open key
+    TRootKey RootKey() const { return rootKey_; }
+    // Closes the open key.
+    void SetRootKey(TRootKey rootKey) {
+        CloseKey();
+        rootKey_ = rootKey;
+    }
 
     // Opens a key given from the root, e.g. "Software\\Kavro Programs\\Quarnel\\Startup".
     // With canCreate the store is created when missing. Any other key path fails (false): then

@@ -255,21 +255,6 @@ bool Commit(QSettings& store) {
 
 }  // namespace
 
-TRegistry::TRegistry() = default;
-
-TRegistry::~TRegistry() {
-    CloseKey();
-}
-
-TRootKey TRegistry::RootKey() const {
-    return rootKey_;
-}
-
-void TRegistry::SetRootKey(TRootKey rootKey) {
-    CloseKey();
-    rootKey_ = rootKey;
-}
-
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
     const std::optional<QString> group = GroupOfKey(key);

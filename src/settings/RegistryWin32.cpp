@@ -56,21 +56,6 @@ private:
 
 }  // namespace
 
-TRegistry::TRegistry() = default;
-
-TRegistry::~TRegistry() {
-    CloseKey();
-}
-
-TRootKey TRegistry::RootKey() const {
-    return rootKey_;
-}
-
-void TRegistry::SetRootKey(TRootKey rootKey) {
-    CloseKey();
-    rootKey_ = rootKey;
-}
-
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();
     const std::optional<std::string> path = KeyBelowApplication(key);
