@@ -105,6 +105,18 @@ QPoint StoredPosition(const settings::NumberValue& left, const settings::NumberV
     return {PanelFixture::Stored(left).toInt(), PanelFixture::Stored(top).toInt()};
 }
 
+// The panel started with both windows at their stored places, (120, 80) and (400, 300), shown
+// and settled there.
+struct BothWindowsShown : PanelFixture {
+    BothWindowsShown() {
+        StorePositions({120, 80}, {400, 300});
+        Start();
+        Quarnel->Setup1->Click();
+        SettledFrame(Quarnel);
+        SettledFrame(Quarnel2);
+    }
+};
+
 }  // namespace
 
 class WindowPositionsTest : public QObject {
@@ -147,12 +159,7 @@ private slots:
     }
     void movedByManager() {
         QFETCH(bool, minimiseFirst);
-        PanelFixture panel;
-        StorePositions({120, 80}, {400, 300});
-        panel.Start();
-        Quarnel->Setup1->Click();
-        SettledFrame(Quarnel);
-        SettledFrame(Quarnel2);
+        BothWindowsShown panel;
         MoveFrame(Quarnel, {333, 222});
         MoveFrame(Quarnel2, {600, 500});
         QCOMPARE(SettledFrame(Quarnel).topLeft(), QPoint(333, 222));
@@ -171,12 +178,7 @@ private slots:
     // screen too, and restoring the main window brings it back. The main window still reads
     // normal meanwhile, so its close writes where it stood.
     void setupWindowMinimisesWithTheMain() {
-        PanelFixture panel;
-        StorePositions({120, 80}, {400, 300});
-        panel.Start();
-        Quarnel->Setup1->Click();
-        SettledFrame(Quarnel);
-        SettledFrame(Quarnel2);
+        BothWindowsShown panel;
         const QString transientFor =
             Run("xprop", {"-id", QString::number(Quarnel2->winId()), "WM_TRANSIENT_FOR"});
         QVERIFY2(transientFor.contains(QString("0x%1").arg(Quarnel->winId(), 0, 16)),
@@ -198,12 +200,7 @@ private slots:
     // A minimised setup window closed by the manager hides and leaves its stored position as
     // it was; the main window's close afterwards does not write it either.
     void minimisedSetupWindowClosesWithoutSaving() {
-        PanelFixture panel;
-        StorePositions({120, 80}, {400, 300});
-        panel.Start();
-        Quarnel->Setup1->Click();
-        SettledFrame(Quarnel);
-        SettledFrame(Quarnel2);
+        BothWindowsShown panel;
         MoveFrame(Quarnel2, {600, 500});
         QCOMPARE(SettledFrame(Quarnel2).topLeft(), QPoint(600, 500));
         Minimise(Quarnel2);
