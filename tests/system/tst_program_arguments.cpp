@@ -9,8 +9,10 @@
 #include <QTest>
 #include <csignal>
 
+#include "tools/PortsOnPty.h"
 #include "tools/Pty.h"
 
+using testing::MakeConfig;
 using testing::Pty;
 
 namespace {
@@ -104,17 +106,6 @@ private:
 
     QProcess process_;
 };
-
-// A settings folder for XDG_CONFIG_HOME, with ports 1 to 14 all naming the pty.
-bool MakeConfig(const QString& home, const Pty& pty) {
-    const QString ports = home + "/Kavro Programs/Quarnel/ports";
-    if (!QDir().mkpath(ports)) return false;
-    for (int n = 1; n <= 14; ++n)
-        if (!QFile::link(QString::fromStdString(pty.slavePath()),
-                         ports + "/com" + QString::number(n)))
-            return false;
-    return true;
-}
 
 MainWindowLook LookWith(const QString& home, const QStringList& arguments) {
     Program program(home, arguments);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/PortsOnPty.h"
 #include "tools/Pty.h"
 
 namespace {
@@ -46,12 +47,7 @@ quint16 FreePort() {
 
 // A settings folder with every port on the pty and the listener at `port`, on or off.
 bool MakeConfig(const QString& home, const testing::Pty& pty, quint16 port, bool enabled = true) {
-    const QString ports = home + "/Kavro Programs/Quarnel/ports";
-    if (!QDir().mkpath(ports)) return false;
-    for (int n = 1; n <= 14; ++n)
-        if (!QFile::link(QString::fromStdString(pty.slavePath()),
-                         ports + "/com" + QString::number(n)))
-            return false;
+    if (!testing::MakeConfig(home, pty)) return false;
     QFile settings(home + "/Kavro Programs/Quarnel.conf");
     return settings.open(QIODevice::WriteOnly) &&
            settings.write("[Remote%20Control]\nEnabled=" + QByteArray(enabled ? "true" : "false") +

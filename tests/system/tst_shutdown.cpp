@@ -27,9 +27,11 @@
 #include <cstring>
 
 #include "settings/StoredValues.h"
+#include "tools/PortsOnPty.h"
 #include "tools/Pty.h"
 #include "tools/SettingsKey.h"
 
+using testing::MakeConfig;
 using testing::Pty;
 using testing::SettingsKey;
 
@@ -52,19 +54,11 @@ QString SlaveOf(const Pty& pty) {
     return QString::fromStdString(pty.slavePath());
 }
 
-// A settings folder below `home` for XDG_CONFIG_HOME, with ports 1 to 14 all naming the pty.
-bool MakeConfig(const QString& home, const Pty& pty) {
-    const QString ports = home + "/Kavro Programs/Quarnel/ports";
-    if (!QDir().mkpath(ports)) return false;
-    for (int n = 1; n <= 14; ++n)
-        if (!QFile::link(SlaveOf(pty), ports + "/com" + QString::number(n))) return false;
-    return true;
-}
-
-// The same with port 1's entry pointing nowhere: the start-up shows an error box.
+// A settings folder (testing::MakeConfig) with port 1's entry pointing nowhere: the start-up
+// shows an error box.
 bool MakeConfigWithoutPort1(const QString& home, const Pty& pty) {
-    const QString ports = home + "/Kavro Programs/Quarnel/ports";
-    return MakeConfig(home, pty) && QFile::remove(ports + "/com1") &&
+    const QString ports = testing::PortsFolder(home);
+    return testing::MakeConfig(home, pty) && QFile::remove(ports + "/com1") &&
            QFile::link(home + "/unplugged", ports + "/com1");
 }
 
