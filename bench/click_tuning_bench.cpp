@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "Arguments.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
 #include "tools/LineLevels.h"
@@ -98,7 +99,8 @@ void MeasureLatency(const char* what, ComPort& port, SetLines setLines, int chan
     const std::uint16_t handle = port.AddStatusTrigger(ComPort::kStatusTrigger);
     port.SetStatusTrigger(handle, kWatchedLines, true);
 
-    std::srand(1);
+    // The same waits in every run, so that runs compare.
+    std::srand(1);  // NOLINT(bugprone-random-generator-seed)
     for (int i = 0; i < changes; ++i) {
         if (randomPhase) {
             giveUp.start(std::rand() % 13);
@@ -202,8 +204,8 @@ int main(int argc, char** argv) {
     testing::RestartWithModemShim(argv);
 #endif
     QCoreApplication application(argc, argv);
-    const int changes = argc > 1 ? std::max(2, std::atoi(argv[1])) : 2000;
-    const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const int changes = bench::ArgumentOr(argc, argv, 1, 2, 2000);
+    const int idleSeconds = bench::ArgumentOr(argc, argv, 2, 1, 10);
 
     BenchInMemory(changes);
 #ifdef QUARNEL_BENCH_WITH_PTY

@@ -31,6 +31,7 @@
 
 #include "MemoriesWindow.h"
 #include "MemoryTableModel.h"
+#include "PanelStart.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "WireTap.h"
@@ -201,14 +202,7 @@ int main(int argc, char** argv) {
     }
     WireTap wire(receiver);
     PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
-    platform::Application().SetDialogHook(
-        [](const QString& title, const QString& text, platform::TMsgDlgType) {
-            Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
-        });
-    platform::Application().CreateForm(Quarnel);
-    platform::Application().CreateForm(Quarnel2);
-    Quarnel->SetVisible(true);
-    QTest::qWait(100);
+    bench::StartPanel(Fault);
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
 
     if (mode == "open")

@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+#include "Arguments.h"
+#include "PanelStart.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "WireTap.h"
@@ -276,7 +278,8 @@ void BenchClickTuning(const char* prefix, int changes, bool waiting, testing::Pl
 
     std::vector<double> toHandler, toWire;
     int missed = 0;
-    std::srand(1);
+    // The same waits in every run, so that runs compare.
+    std::srand(1);  // NOLINT(bugprone-random-generator-seed)
     for (int i = 0; i < changes; ++i) {
         QTest::qWait(std::rand() % 13);
         watcherReady();
@@ -337,9 +340,9 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
-    const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    const int initializeRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int changes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+    const int clicks = bench::ArgumentOr(argc, argv, 1, 1, 50);
+    const int initializeRuns = bench::ArgumentOr(argc, argv, 2, 1, 3);
+    const int changes = bench::ArgumentOr(argc, argv, 3, 1, 50);
 
     testing::PlayedLines lines(config.filePath("lines").toStdString());
     lines.set(kAtRest);
@@ -353,19 +356,12 @@ int main(int argc, char** argv) {
     WireTap floorWire(floorReceiver);
     PrepareSettings(config.path(), receiver.slavePath());
 
-    platform::Application().SetDialogHook(
-        [](const QString& title, const QString& text, platform::TMsgDlgType) {
-            Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
-        });
-    platform::Application().CreateForm(Quarnel);
-    platform::Application().CreateForm(Quarnel2);
-    Quarnel->SetVisible(true);
-    QTest::qWait(100);
+    bench::StartPanel(Fault);
     if (!Quarnel->Model().State().ClickTune || !Quarnel->ApdComPort1->Open())
         Fault("the panel did not start as set");
     if (!Joined(panelWire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
-    frequencyCommand = QByteArray::fromStdString(
-        receiver::FrequencyCommand(145300000, CurrentMode, CurrentFilter));
+    frequencyCommand = QByteArray::fromStdString(receiver::FrequencyCommand(
+        145300000, Quarnel->Model().State().CurrentMode, Quarnel->Model().State().CurrentFilter));
     FloorPort floor(floorReceiver.slavePath());
 
     std::printf("readers_realtime=%d\n", panelWire.realtime() && floorWire.realtime() ? 1 : 0);

@@ -48,6 +48,8 @@
 #include <thread>
 #include <vector>
 
+#include "Arguments.h"
+#include "PanelStart.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "WireTap.h"
@@ -253,7 +255,7 @@ struct PanelThreads {
     Times Read() const {
         Times times;
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            const pid_t tid = std::atoi(task.path().filename().c_str());
+            const pid_t tid = bench::NumberOr(task.path().filename().c_str(), pid_t{0});
             if (std::find(bench.begin(), bench.end(), tid) != bench.end()) continue;
             std::ifstream schedstat(task.path() / "schedstat");
             double running = 0;
@@ -431,9 +433,9 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    const int getRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const double seconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10;
+    const int rounds = bench::ArgumentOr(argc, argv, 1, 1, 50);
+    const int getRounds = bench::ArgumentOr(argc, argv, 2, 1, 200);
+    const double seconds = bench::ArgumentOr(argc, argv, 3, 1.0, 10.0);
 
     testing::Pty receiver;
     if (!receiver.ok()) {
@@ -443,19 +445,12 @@ int main(int argc, char** argv) {
     WireTap wire(receiver);
     PrepareSettings(config.path(), receiver.slavePath());
 
-    platform::Application().SetDialogHook(
-        [](const QString& title, const QString& text, platform::TMsgDlgType) {
-            Fault("box \"" + title.toStdString() + "\": " + text.toStdString());
-        });
-    platform::Application().CreateForm(Quarnel);
-    platform::Application().CreateForm(Quarnel2);
-    Quarnel->SetVisible(true);
-    QTest::qWait(100);
+    bench::StartPanel(Fault);
     const quint16 port = Quarnel->RemoteControl->Server().Port();
     if (!Quarnel->ApdComPort1->Open() || port == 0) Fault("the panel did not start as set");
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
-    frequencyCommand =
-        QByteArray::fromStdString(receiver::FrequencyCommand(kHz, CurrentMode, CurrentFilter));
+    frequencyCommand = QByteArray::fromStdString(receiver::FrequencyCommand(
+        kHz, Quarnel->Model().State().CurrentMode, Quarnel->Model().State().CurrentFilter));
 
     {
         Worker worker;

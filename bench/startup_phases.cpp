@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Arguments.h"
 #include "Quarnel_1.h"
 #include "Quarnel_2.h"
 #include "floor/FloorWindow.h"
@@ -30,7 +31,7 @@ class Phases {
 public:
     Phases() {
         if (const char* start = std::getenv("BENCH_START_NS"))
-            start_ = Clock::time_point(std::chrono::nanoseconds(std::atoll(start)));
+            start_ = Clock::time_point(std::chrono::nanoseconds(bench::NumberOr(start, 0LL)));
         else
             start_ = Clock::now();
         mark("main");

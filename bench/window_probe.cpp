@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "tools/Pty.h"
 
 namespace {
@@ -72,11 +73,11 @@ Options ParseOptions(int argc, char** argv) {
         if (option == "--port-link") {
             options.portLink = value;
         } else if (option == "--hold") {
-            options.holdSeconds = std::atof(value);
+            options.holdSeconds = bench::NumberOr(value, options.holdSeconds);
         } else if (option == "--idle") {
-            options.idleSeconds = std::atof(value);
+            options.idleSeconds = bench::NumberOr(value, options.idleSeconds);
         } else if (option == "--timeout") {
-            options.timeoutSeconds = std::atof(value);
+            options.timeoutSeconds = bench::NumberOr(value, options.timeoutSeconds);
         } else {
             Fail("unknown option " + option);
         }
