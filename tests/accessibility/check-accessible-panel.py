@@ -25,6 +25,7 @@ import threading
 import time
 
 FAILURES = []
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def check(condition, what):
@@ -104,13 +105,9 @@ def make_config(home, device, remote_port):
     with open(os.path.join(home, "Kavro Programs", "Quarnel.conf"), "w") as conf:
         conf.write("[Startup]\nFrequency=145.312\nFreq.%20Step=2\nClick%20Tune=false\n"
                    "[Remote%20Control]\nEnabled=true\nPort=" + str(remote_port) + "\n")
-    # One memory to recall.
-    with open(os.path.join(home, "Kavro Programs", "Quarnel", "memories.csv"), "w") as memories:
-        memories.write("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
-                       "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,"
-                       "RPT1CALL,RPT2CALL,DVCODE,Filter\r\n"
-                       "1,Weather,162.550000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,"
-                       "25.00,,50W,,,,,,15KHz\r\n")
+    # One memory to recall, the one the table's Memories window shows.
+    shutil.copy(os.path.join(HERE, "one-memory.csv"),
+                os.path.join(home, "Kavro Programs", "Quarnel", "memories.csv"))
 
 
 def remote(port, line):
@@ -189,8 +186,7 @@ def labelled_by(node):
 def expected_tree(window):
     """The rows of accessible-tree.tsv for one window: (role, name, description, value)."""
     rows = []
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessible-tree.tsv"),
-              encoding="utf-8") as table:
+    with open(os.path.join(HERE, "accessible-tree.tsv"), encoding="utf-8") as table:
         for line in table:
             line = line.rstrip("\n")
             if not line or line.startswith("#"):

@@ -103,14 +103,9 @@ QString Differences(const QList<Row>& found, const QList<Row>& expected) {
 void WriteOneMemory() {
     const QString path = memories::MemoryFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
-        "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,"
-        "RPT1CALL,RPT2CALL,DVCODE,Filter\r\n"
-        "1,Weather,162.550000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,"
-        "25.00,,50W,,,,,,15KHz\r\n");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(":/one-memory.csv", path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
