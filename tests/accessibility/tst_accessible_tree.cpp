@@ -67,10 +67,11 @@ void Walk(QAccessibleInterface* node, QList<Row>& rows) {
         if (!child) continue;
         const QString role = RoleName(child->role());
         const QString name = child->text(QAccessible::Name);
-        const bool plain = name.isEmpty() && (role == "filler" || role == "scroll bar" ||
-                                              role == "panel" || role == "list item");
-        const bool menu = role == "menu bar" || role == "popup menu" || role == "menu item";
-        if (!plain && !menu && role != "list item")
+        static const QStringList kLeftOut = {"menu bar", "popup menu", "menu item", "list item"};
+        static const QStringList kLeftOutNameless = {"filler", "scroll bar", "panel"};
+        const bool leftOut =
+            kLeftOut.contains(role) || (name.isEmpty() && kLeftOutNameless.contains(role));
+        if (!leftOut)
             rows.append({role, name, child->text(QAccessible::Description), ValueOf(child)});
         Walk(child, rows);
     }
