@@ -1,6 +1,8 @@
 // The windows' definition font: which family is chosen from what the system has installed, and
 // that the font the windows get is that family at 11 pixels. On Windows (under Wine) these are
-// the Windows families; on Linux the metric-compatible ones.
+// the Windows families; on Linux the metric-compatible ones. (Under Wine this suite runs only
+// inside tests/windows/wine-session, which sets COM1..COM14 in
+// HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.)
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSet>

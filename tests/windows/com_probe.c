@@ -1,6 +1,9 @@
 /* Opens \\.\COM1 .. \\.\COM<last> (default 32) one after another, as a program picking a port
  * would, and prints one line each: "COMn opened" or "COMn error <code>". Used to show that in a
- * guarded Wine session only the ports a test has linked open at all. */
+ * guarded Wine session only the ports a test has linked open at all: the session sets COM1..COM14
+ * in HKEY_LOCAL_MACHINE\Software\Wine\Ports to its own folder before any program starts, and
+ * covers the machine's /dev/ttyS* so that the numbers above 14, which Wine maps there, find no
+ * device. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
