@@ -7,9 +7,9 @@
 #include <QTest>
 #include <string>
 
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
+#include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
+#include "setup-window/Quarnel_2.h"
 
 namespace bench {
 

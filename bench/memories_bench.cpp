@@ -29,17 +29,17 @@
 #include <string>
 #include <vector>
 
-#include "MemoriesWindow.h"
-#include "MemoryTableModel.h"
 #include "PanelStart.h"
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
 #include "WireTap.h"
+#include "main-window/Quarnel_1.h"
+#include "memories-window/MemoriesWindow.h"
+#include "memories-window/MemoryTableModel.h"
 #include "memories/Memory.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
 #include "settings/StorePaths.h"
 #include "settings/StoredValues.h"
+#include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
 #include "tools/SettingsKey.h"
 

@@ -50,11 +50,11 @@
 
 #include "Arguments.h"
 #include "PanelStart.h"
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
 #include "WireTap.h"
+#include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
+#include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "Arguments.h"
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
 #include "floor/FloorWindow.h"
+#include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "platform/SignalClose.h"
+#include "setup-window/Quarnel_2.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The program entry: initialise, create both windows, run, show an error that escapes, end with 0.
 #include <QApplication>
 
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
+#include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "platform/InputGate.h"
 #include "platform/SignalClose.h"
+#include "setup-window/Quarnel_2.h"
 
 int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP at any moment end the program with exit code 0: at once until

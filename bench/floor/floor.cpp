@@ -22,8 +22,8 @@
 #include <QSerialPort>
 #include <QSettings>
 
-#include "ProgramIcon.h"
 #include "platform/Controls.h"
+#include "resources/ProgramIcon.h"
 #endif
 
 int main(int argc, char* argv[]) {

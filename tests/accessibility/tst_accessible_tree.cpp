@@ -12,7 +12,7 @@
 #include <QTest>
 #include <map>
 
-#include "MemoriesWindow.h"
+#include "memories-window/MemoriesWindow.h"
 #include "memories/MemoryFile.h"
 #include "panel/PanelFixture.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <vector>
 
-#include "MemoriesWindow.h"
+#include "memories-window/MemoriesWindow.h"
 #include "panel/PanelFixture.h"
 
 using panel_testing::StartedPanel;

@@ -19,7 +19,7 @@
 #include <array>
 #include <vector>
 
-#include "MemoriesWindow.h"
+#include "memories-window/MemoriesWindow.h"
 #include "panel/PanelFixture.h"
 
 using namespace platform;

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
 #include "core/Sleep.h"
+#include "main-window/Quarnel_1.h"
 #include "monitor/CommandFramer.h"
 #include "monitor/MonitorLine.h"
 #include "platform/Application.h"
+#include "setup-window/Quarnel_2.h"
 #include "tools/TestHelpers.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "ListenerPluginFile.h"
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
 #include "core/Sleep.h"
+#include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
+#include "remote/ListenerPluginFile.h"
 #include "serial/FakeSerialDevice.h"
 #include "settings/StorePaths.h"
 #include "settings/StoredValues.h"
+#include "setup-window/Quarnel_2.h"
 #include "tools/TestStore.h"
 
 namespace panel_testing {

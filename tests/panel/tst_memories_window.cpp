@@ -17,9 +17,9 @@
 #include <QTest>
 
 #include "FreeLoopbackPort.h"
-#include "MemoriesWindow.h"
-#include "MemoryTableModel.h"
 #include "PanelFixture.h"
+#include "memories-window/MemoriesWindow.h"
+#include "memories-window/MemoryTableModel.h"
 #include "memories/Memory.h"
 #include "memories/MemoryFile.h"
 #include "receiver/Commands.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "MemoriesWindow.h"
-#include "Quarnel_1.h"
-#include "Quarnel_2.h"
+#include "main-window/Quarnel_1.h"
+#include "memories-window/MemoriesWindow.h"
 #include "memories/Memory.h"
 #include "memories/ModeMapping.h"
 #include "platform/Application.h"
+#include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "MemoriesWindow.h"
+#include "memories-window/MemoriesWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,15 +19,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "DeleteMemoriesCommand.h"
-#include "MemoryList.h"
-#include "MemoryTableModel.h"
-#include "ProgramIcon.h"
-#include "QtDwellTimer.h"
-#include "SettingsBlock.h"
 #include "core/Exception.h"
+#include "memories-window/DeleteMemoriesCommand.h"
+#include "memories-window/MemoryTableModel.h"
+#include "memories-window/QtDwellTimer.h"
+#include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "resources/ProgramIcon.h"
+#include "settings/SettingsBlock.h"
 
 using platform::Application;
 

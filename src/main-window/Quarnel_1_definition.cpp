@@ -2,11 +2,11 @@
 // tab order and the wiring of every event to its handler.
 #include <QShortcut>
 
-#include "MemoriesWindow.h"
-#include "ProgramIcon.h"
-#include "Quarnel_1.h"
+#include "main-window/Quarnel_1.h"
+#include "memories-window/MemoriesWindow.h"
 #include "memories/MemoryFile.h"
 #include "platform/Application.h"
+#include "resources/ProgramIcon.h"
 #include "serial/PortNames.h"
 #include "serial/SystemSerialDevice.h"
 

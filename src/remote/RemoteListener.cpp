@@ -1,14 +1,14 @@
-#include "RemoteListener.h"
+#include "remote/RemoteListener.h"
 
 #include <QApplication>
 
-#include "ListenerPluginFile.h"
-#include "SettingsBlock.h"
 #include "core/Exception.h"
 #include "platform/Application.h"
 #include "platform/InputGate.h"
 #include "platform/Menu.h"
 #include "platform/SignalClose.h"
+#include "remote/ListenerPluginFile.h"
+#include "settings/SettingsBlock.h"
 
 TRemoteListener::TRemoteListener(platform::TMenuItem* item, remote::Executor executor,
                                  QObject* parent)

@@ -1,21 +1,21 @@
 // The main window's handlers: lifecycle, receiver controls, tuning, click tuning and the menu.
-#include "Quarnel_1.h"
+#include "main-window/Quarnel_1.h"
 
 #include <QApplication>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "MemoriesWindow.h"
-#include "Quarnel_2.h"
-#include "SettingsBlock.h"
 #include "core/Conversions.h"
 #include "core/Exception.h"
 #include "core/Sleep.h"
+#include "memories-window/MemoriesWindow.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
+#include "settings/SettingsBlock.h"
+#include "setup-window/Quarnel_2.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "MemoryTableModel.h"
+#include "memories-window/MemoryTableModel.h"
 
 #include <QGuiApplication>
 #include <QPalette>

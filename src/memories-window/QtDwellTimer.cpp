@@ -1,4 +1,4 @@
-#include "QtDwellTimer.h"
+#include "memories-window/QtDwellTimer.h"
 
 QtDwellTimer::QtDwellTimer() {
     timer_.setSingleShot(true);

@@ -1,4 +1,4 @@
-#include "MemoryList.h"
+#include "memories/MemoryList.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "MemoriesDialogs.h"
+#include "memories-window/MemoriesDialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "MemoryList.h"
-#include "RemoteControl.h"
-#include "StartupRestore.h"
+#include "main-window/StartupRestore.h"
+#include "memories/MemoryList.h"
 #include "model/ReceiverModel.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
+#include "remote/RemoteControl.h"
 #include "serial/ComPort.h"
 #include "settings/Registry.h"
 

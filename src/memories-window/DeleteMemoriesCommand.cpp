@@ -1,4 +1,4 @@
-#include "DeleteMemoriesCommand.h"
+#include "memories-window/DeleteMemoriesCommand.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "StartupRestore.h"
+#include "main-window/StartupRestore.h"
 
 #include <algorithm>
 

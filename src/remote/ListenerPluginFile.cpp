@@ -1,4 +1,4 @@
-#include "ListenerPluginFile.h"
+#include "remote/ListenerPluginFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

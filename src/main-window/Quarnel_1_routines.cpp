@@ -1,5 +1,5 @@
 // The routines every handler shares to reach the receiver, on the main window's model.
-#include "Quarnel_1.h"
+#include "main-window/Quarnel_1.h"
 #include "receiver/FrequencyText.h"
 #include "receiver/Tuning.h"
 

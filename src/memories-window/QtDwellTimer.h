@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "MemoryScan.h"
+#include "memories-window/MemoryScan.h"
 
 // The scan's clock on the event loop.
 class QtDwellTimer : public DwellTimer {

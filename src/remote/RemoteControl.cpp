@@ -1,4 +1,4 @@
-#include "RemoteControl.h"
+#include "remote/RemoteControl.h"
 
 namespace {
 

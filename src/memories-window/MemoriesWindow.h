@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "MemoriesDialogs.h"
-#include "MemoryScan.h"
+#include "memories-window/MemoriesDialogs.h"
+#include "memories-window/MemoryScan.h"
 #include "settings/Registry.h"
 
 class QLabel;

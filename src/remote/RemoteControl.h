@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "MemoryList.h"
-#include "RemoteListener.h"
+#include "memories/MemoryList.h"
 #include "model/ReceiverModel.h"
 #include "remote/CommandExecutor.h"
 #include "remote/Receiver.h"
+#include "remote/RemoteListener.h"
 
 namespace platform {
 class TMenuItem;

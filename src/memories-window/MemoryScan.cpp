@@ -1,4 +1,4 @@
-#include "MemoryScan.h"
+#include "memories-window/MemoryScan.h"
 
 void MemoryScan::Start(std::vector<std::size_t> rows, int dwellSeconds) {
     Stop();

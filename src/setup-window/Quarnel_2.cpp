@@ -1,9 +1,9 @@
-#include "Quarnel_2.h"
+#include "setup-window/Quarnel_2.h"
 
-#include "ProgramIcon.h"
-#include "SettingsBlock.h"
-#include "StartupRestore.h"
 #include "core/Conversions.h"
+#include "main-window/StartupRestore.h"
+#include "resources/ProgramIcon.h"
+#include "settings/SettingsBlock.h"
 
 using namespace platform;
 

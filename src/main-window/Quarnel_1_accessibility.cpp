@@ -2,7 +2,7 @@
 // says too little on its own. The captions stay as they are.
 #include <utility>
 
-#include "Quarnel_1.h"
+#include "main-window/Quarnel_1.h"
 
 using namespace platform;
 
