@@ -10,10 +10,13 @@
 #include "core/Exception.h"
 #include "core/Sleep.h"
 #include "memories-window/MemoriesWindow.h"
+#include "memories-window/MemoryTableModel.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
+#include "schedule-window/ScheduleWindow.h"
+#include "schedule/ScheduleList.h"
 #include "settings/SettingsBlock.h"
 #include "setup-window/Quarnel_2.h"
 
@@ -120,6 +123,7 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
         });
         if (Quarnel->WindowState() != TWindowState::wsNormal) return;
         if (memoriesWindow_) memoriesWindow_->StorePlace();
+        if (scheduleWindow_) scheduleWindow_->StorePlace();
         RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
             settings::Write(registry, settings::kForm1Top, Quarnel->Top());
             settings::Write(registry, settings::kForm1Left, Quarnel->Left());
@@ -272,6 +276,18 @@ void TQuarnel::RemoteControl1Click(QObject*) {
 void TQuarnel::Memories1Click(QObject*) {
     if (!memoriesWindow_) memoriesWindow_ = new TMemoriesWindow(*memories_, this);
     memoriesWindow_->Open();
+}
+
+void TQuarnel::Schedule1Click(QObject*) {
+    if (!scheduleWindow_) {
+        schedule_ = std::make_unique<TScheduleList>(ScheduleFilePath());
+        scheduleWindow_ = new TScheduleWindow(*schedule_, *model_, *memories_, this);
+        // A memory stored from the schedule shows in the Memories window at once.
+        scheduleWindow_->OnMemoryStored = [this] {
+            if (memoriesWindow_) memoriesWindow_->Rows->Reset();
+        };
+    }
+    scheduleWindow_->Open();
 }
 
 void TQuarnel::ShowModel(model::Change change) {

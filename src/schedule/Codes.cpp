@@ -5,8 +5,9 @@
 namespace schedule {
 
 std::string_view Lookup(std::span<const CodeRow> table, std::string_view code) {
-    const auto row = std::lower_bound(table.begin(), table.end(), code,
-                                      [](const CodeRow& r, std::string_view c) { return r.code < c; });
+    const auto row =
+        std::lower_bound(table.begin(), table.end(), code,
+                         [](const CodeRow& r, std::string_view c) { return r.code < c; });
     if (row == table.end() || row->code != code) return {};
     return row->name;
 }

@@ -64,8 +64,8 @@ OnAir OnAirAt(const Broadcast& b, Moment moment) {
 }
 
 std::optional<int> StartsWithin(const Broadcast& b, Moment moment, int within) {
-    const int until = ((b.startMinute - moment.minute) % kMinutesPerDay + kMinutesPerDay) %
-                      kMinutesPerDay;
+    const int until =
+        ((b.startMinute - moment.minute) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
     if (until < 1 || until > within) return std::nullopt;
     if (OnAirAt(b, Later(moment, until)) == OnAir::No) return std::nullopt;
     return until;
@@ -73,8 +73,8 @@ std::optional<int> StartsWithin(const Broadcast& b, Moment moment, int within) {
 
 Moment Later(Moment moment, int minutes) {
     const int total = moment.minute + minutes;
-    const int dayShift = total >= 0 ? total / kMinutesPerDay : -((-total + kMinutesPerDay - 1) /
-                                                                   kMinutesPerDay);
+    const int dayShift =
+        total >= 0 ? total / kMinutesPerDay : -((-total + kMinutesPerDay - 1) / kMinutesPerDay);
     return {moment.day + days(dayShift), total - dayShift * kMinutesPerDay};
 }
 

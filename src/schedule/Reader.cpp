@@ -81,8 +81,7 @@ DateField Date(std::string_view text) {
         field.undecided = true;
         return field;
     }
-    constexpr std::array<unsigned, 12> kDaysInMonth{31, 29, 31, 30, 31, 30,
-                                                    31, 31, 30, 31, 30, 31};
+    constexpr std::array<unsigned, 12> kDaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const auto day = static_cast<unsigned>(Number(date.substr(0, 2)));
     const auto month = static_cast<unsigned>(Number(date.substr(2)));
     if (month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1]) {
@@ -116,10 +115,10 @@ std::string ReadRow(const std::vector<std::string_view>& f, Broadcast& row) {
     const auto hz = Frequency(f[0]);
     if (!hz) return "the frequency \"" + std::string(f[0]) + "\" is not a number of kHz";
     const std::string_view time = f[1];
-    const auto start = time.size() == 9 && time[4] == '-' ? Minutes(time.substr(0, 4), false)
-                                                         : std::nullopt;
-    const auto end = time.size() == 9 && time[4] == '-' ? Minutes(time.substr(5), true)
-                                                       : std::nullopt;
+    const auto start =
+        time.size() == 9 && time[4] == '-' ? Minutes(time.substr(0, 4), false) : std::nullopt;
+    const auto end =
+        time.size() == 9 && time[4] == '-' ? Minutes(time.substr(5), true) : std::nullopt;
     if (!start || !end) return "the time \"" + std::string(time) + "\" is not HHMM-HHMM";
     const std::string_view p = f[8];
     if (p.size() > 1 || (p.size() == 1 && (p[0] < '0' || p[0] > '8')))
@@ -181,11 +180,23 @@ Schedule ReadSchedule(std::string_view bytes) {
     return schedule;
 }
 
+std::optional<std::string> RefuseSchedule(const Schedule& schedule, std::size_t leastBroadcasts) {
+    const std::size_t read = schedule.broadcasts.size();
+    const std::size_t unreadable = schedule.report.problems.size();
+    if (!schedule.report.header) return "it is not an EiBi schedule (its first line is no header)";
+    if (read < leastBroadcasts)
+        return "it holds " + std::to_string(read) + " broadcasts, fewer than the " +
+               std::to_string(leastBroadcasts) + " a schedule has";
+    if (unreadable * 4 > read + unreadable)
+        return std::to_string(unreadable) + " of its " + std::to_string(read + unreadable) +
+               " rows cannot be read";
+    return std::nullopt;
+}
+
 std::string ReadReport::Text(std::size_t broadcasts) const {
     std::string text = std::to_string(broadcasts) + " broadcasts read, " +
                        std::to_string(undecided) + " of them undecided, " +
-                       std::to_string(inactive) + " inactive; " +
-                       std::to_string(problems.size()) +
+                       std::to_string(inactive) + " inactive; " + std::to_string(problems.size()) +
                        (problems.size() == 1 ? " row unreadable" : " rows unreadable");
     if (!header) text += "; the file has no EiBi header";
     for (const RowProblem& problem : problems)

@@ -73,4 +73,8 @@ struct Schedule {
 
 Schedule ReadSchedule(std::string_view bytes);
 
+// Why a file read is no schedule to keep: no EiBi header, fewer than `leastBroadcasts` rows
+// read, or more than a quarter of its rows unreadable; nothing when it is one.
+std::optional<std::string> RefuseSchedule(const Schedule& schedule, std::size_t leastBroadcasts);
+
 }  // namespace schedule

@@ -72,7 +72,9 @@ private slots:
         QCOMPARE(cfrx->stop.text, std::string("[0425]"));
         QVERIFY(!cfrx->stop.date && !cfrx->Undecided());
         // Latin-1 in the file, UTF-8 in the row.
-        QVERIFY(Find(s, "Nemzetis\xc3\xa9gi R\xc3\xa1" "di\xc3\xb3"));
+        QVERIFY(Find(s,
+                     "Nemzetis\xc3\xa9gi R\xc3\xa1"
+                     "di\xc3\xb3"));
         const Broadcast* algiers = Find(s, "R.Algiers Int.");
         QVERIFY(algiers);
         QCOMPARE(algiers->startMinute, 23 * 60 + 30);
@@ -86,8 +88,9 @@ private slots:
         QVERIFY(spy && spy->stop.undecided && spy->start.date);  // "3107f"
         const Broadcast* marconi = Find(s, "Marconi Radio Int.");
         QVERIFY(marconi && marconi->days.kind == Days::Kind::Dates);
-        QCOMPARE(marconi->stop.date->month, 4U);
-        QCOMPARE(marconi->stop.date->day, 12U);
+        const schedule::DayOfYear stop = marconi->stop.date.value_or(schedule::DayOfYear{});
+        QCOMPARE(stop.month, 4U);
+        QCOMPARE(stop.day, 12U);
         const Broadcast* spy11 = Find(s, "E11 Polish Spy Numbers");
         QVERIFY(spy11 && spy11->stop.date && !spy11->Undecided());  // "3110[0924]"
     }
@@ -151,19 +154,58 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("remarks");
         QTest::addColumn<QString>("words");
-        QTest::newRow("language") << "language" << "E" << "" << "English";
-        QTest::newRow("two languages") << "language" << "D,E" << "" << "German, English";
-        QTest::newRow("time signal") << "language" << "-TS" << "" << "Time Signal Station";
-        QTest::newRow("unknown language") << "language" << "QQQ" << "" << "QQQ";
-        QTest::newRow("area") << "target" << "Eu" << "" << "Europe";
-        QTest::newRow("prefixed area") << "target" << "NAm" << "" << "North America";
-        QTest::newRow("target country") << "target" << "J" << "" << "Japan";
-        QTest::newRow("site of the country") << "site" << "CAN" << "t" << "Toronto";
-        QTest::newRow("main site") << "site" << "AUT" << "" << "Moosbrunn";
-        QTest::newRow("site abroad") << "site" << "POL" << "/LTU-v" << "Lithuania (v)";
-        QTest::newRow("country abroad") << "site" << "CLA" << "/UAE" << "Dhabbiya";
-        QTest::newRow("lettered site") << "site" << "KRE" << "k" << "Kanggye";
-        QTest::newRow("unknown site") << "site" << "IND" << "v" << "India (v)";
+        QTest::newRow("language") << "language"
+                                  << "E"
+                                  << ""
+                                  << "English";
+        QTest::newRow("two languages") << "language"
+                                       << "D,E"
+                                       << ""
+                                       << "German, English";
+        QTest::newRow("time signal") << "language"
+                                     << "-TS"
+                                     << ""
+                                     << "Time Signal Station";
+        QTest::newRow("unknown language") << "language"
+                                          << "QQQ"
+                                          << ""
+                                          << "QQQ";
+        QTest::newRow("area") << "target"
+                              << "Eu"
+                              << ""
+                              << "Europe";
+        QTest::newRow("prefixed area") << "target"
+                                       << "NAm"
+                                       << ""
+                                       << "North America";
+        QTest::newRow("target country") << "target"
+                                        << "J"
+                                        << ""
+                                        << "Japan";
+        QTest::newRow("site of the country") << "site"
+                                             << "CAN"
+                                             << "t"
+                                             << "Toronto";
+        QTest::newRow("main site") << "site"
+                                   << "AUT"
+                                   << ""
+                                   << "Moosbrunn";
+        QTest::newRow("site abroad") << "site"
+                                     << "POL"
+                                     << "/LTU-v"
+                                     << "Lithuania (v)";
+        QTest::newRow("country abroad") << "site"
+                                        << "CLA"
+                                        << "/UAE"
+                                        << "Dhabbiya";
+        QTest::newRow("lettered site") << "site"
+                                       << "KRE"
+                                       << "k"
+                                       << "Kanggye";
+        QTest::newRow("unknown site") << "site"
+                                      << "IND"
+                                      << "v"
+                                      << "India (v)";
     }
     void codesInWords() {
         QFETCH(QString, kind);
