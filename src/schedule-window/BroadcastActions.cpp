@@ -34,8 +34,8 @@ memories::Memory BroadcastMemory(const schedule::Broadcast& broadcast) {
     memory.mode = AmMode();
     memory.filter = AmFilter();
     std::string comment;
-    for (const std::string& part : {schedule::LanguageNames(broadcast.language),
-                                    schedule::TargetName(broadcast.target)})
+    for (const std::string& part :
+         {schedule::LanguageNames(broadcast.language), schedule::TargetName(broadcast.target)})
         if (!part.empty()) comment += part + ", ";
     memory.comment = comment + schedule::TimesText(broadcast) + " UTC";
     return memory;

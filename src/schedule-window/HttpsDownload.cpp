@@ -39,16 +39,15 @@ void HttpsDownload::Start(const QUrl& address, Callbacks callbacks) {
     request.setMaximumRedirectsAllowed(kMostRedirects);
     request.setTransferTimeout(kTransferTimeoutMs);
     reply_ = manager_.get(request);
-    connect(reply_, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) {
-                if (received > kMaxBytes || total > kMaxBytes) {
-                    failure_ = QStringLiteral("the file is larger than %1 MB")
-                                   .arg(kMaxBytes / (1024 * 1024));
-                    reply_->abort();
-                    return;
-                }
-                if (callbacks_.progress) callbacks_.progress(received, total);
-            });
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes) {
+            failure_ =
+                QStringLiteral("the file is larger than %1 MB").arg(kMaxBytes / (1024 * 1024));
+            reply_->abort();
+            return;
+        }
+        if (callbacks_.progress) callbacks_.progress(received, total);
+    });
     connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& to) {
         if (!Allowed(to)) {
             failure_ = QStringLiteral("it redirects to %1, which is not https://")
@@ -65,13 +64,16 @@ void HttpsDownload::Done() {
     reply->deleteLater();
     reply_ = nullptr;
     if (!failure_.isEmpty()) return Finish({}, failure_);
-    if (reply->error() != QNetworkReply::NoError) return Finish({}, reply->errorString());
+    // The server's own answer says more than Qt's text for it.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != kHttpOk)
-        return Finish({}, QStringLiteral("the server answered %1 %2")
-                              .arg(status)
-                              .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                                       .toString()));
+    if (status != 0 && status != kHttpOk)
+        return Finish(
+            {}, QStringLiteral("the server answered %1 %2")
+                    .arg(status)
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+    if (reply->error() == QNetworkReply::RemoteHostClosedError)
+        return Finish({}, QStringLiteral("the connection closed before the whole file came"));
+    if (reply->error() != QNetworkReply::NoError) return Finish({}, reply->errorString());
     const QByteArray bytes = reply->readAll();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() != bytes.size())

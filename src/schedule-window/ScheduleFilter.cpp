@@ -38,11 +38,11 @@ bool ScheduleFilter::filterAcceptsRow(int row, const QModelIndex&) const {
         const schedule::Band& band = schedule::kBands[static_cast<std::size_t>(*band_)];
         if (b.hz < band.lowHz || b.hz > band.highHz) return false;
     }
-    if (!language_.isEmpty() && !rows_.LanguageWords(row).contains(language_, Qt::CaseInsensitive) &&
+    if (!language_.isEmpty() &&
+        !rows_.LanguageWords(row).contains(language_, Qt::CaseInsensitive) &&
         QString::fromStdString(b.language).compare(language_, Qt::CaseInsensitive) != 0)
         return false;
-    if (!station_.isEmpty() &&
-        !rows_.StationName(row).contains(station_, Qt::CaseInsensitive))
+    if (!station_.isEmpty() && !rows_.StationName(row).contains(station_, Qt::CaseInsensitive))
         return false;
     return true;
 }

@@ -36,8 +36,7 @@ int ScheduleTableModel::LocalMinute(int utcMinute) const {
 }
 
 QString ScheduleTableModel::LocalTimes(const schedule::Broadcast& b) const {
-    return Hhmm(LocalMinute(b.startMinute)) + QStringLiteral("-") +
-           Hhmm(LocalMinute(b.endMinute));
+    return Hhmm(LocalMinute(b.startMinute)) + QStringLiteral("-") + Hhmm(LocalMinute(b.endMinute));
 }
 
 QVariant ScheduleTableModel::data(const QModelIndex& index, int role) const {
@@ -83,8 +82,7 @@ QVariant ScheduleTableModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant ScheduleTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant ScheduleTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return {};
@@ -113,6 +111,5 @@ void ScheduleTableModel::SetMoment(schedule::Moment moment, int utcOffsetSeconds
         rows_[i].status = schedule::OnAirAt(b, moment);
         rows_[i].beginsSoon = schedule::StartsWithin(b, moment, kSoonMinutes).has_value();
     }
-    if (!rows_.empty())
-        emit dataChanged(index(0, LocalTime), index(rowCount() - 1, OnAir));
+    if (!rows_.empty()) emit dataChanged(index(0, LocalTime), index(rowCount() - 1, OnAir));
 }

@@ -13,8 +13,18 @@
 class ScheduleTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Frequency, Time, LocalTime, Days, Station, Language, Target, Site, OnAir,
-                  ColumnCount };
+    enum Column {
+        Frequency,
+        Time,
+        LocalTime,
+        Days,
+        Station,
+        Language,
+        Target,
+        Site,
+        OnAir,
+        ColumnCount
+    };
     // The value a column sorts by: numbers as numbers.
     static constexpr int kSortRole = Qt::UserRole;
 
@@ -30,7 +40,9 @@ public:
     // The minute the On air column and the filters are for, and the local time's offset from UTC.
     void SetMoment(schedule::Moment moment, int utcOffsetSeconds);
 
-    const schedule::Broadcast& At(int row) const { return (*broadcasts_)[static_cast<std::size_t>(row)]; }
+    const schedule::Broadcast& At(int row) const {
+        return (*broadcasts_)[static_cast<std::size_t>(row)];
+    }
     schedule::OnAir Status(int row) const { return rows_[static_cast<std::size_t>(row)].status; }
     bool BeginsSoon(int row) const { return rows_[static_cast<std::size_t>(row)].beginsSoon; }
     const QString& StationName(int row) const {

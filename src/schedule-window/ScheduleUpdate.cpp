@@ -67,7 +67,8 @@ void ScheduleUpdate::Finished(const QString& address, const QByteArray& bytes,
     running_ = false;
     QString message;
     if (!error.isEmpty()) {
-        message = QStringLiteral("The schedule could not be downloaded from %1: %2.").arg(address, error);
+        message =
+            QStringLiteral("The schedule could not be downloaded from %1: %2.").arg(address, error);
     } else if (const auto refused = list_.Replace(bytes, kLeastBroadcasts)) {
         message = QStringLiteral("The file downloaded from %1 is not taken: %2.")
                       .arg(address, QString::fromStdString(*refused));

@@ -203,11 +203,11 @@ void TScheduleWindow::Build() {
     onNowRow->addWidget(onNowCaption, 0, Qt::AlignTop);
     onNowRow->addWidget(OnNowLabel, 1);
     auto* filters = new QHBoxLayout;
-    for (const auto& [label, box] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
-             {whenLabel, WhenBox},
-             {bandLabel, BandBox},
-             {languageLabel, LanguageBox},
-             {stationLabel, StationBox}}) {
+    for (const auto& [label, box] :
+         std::initializer_list<std::pair<QLabel*, QWidget*>>{{whenLabel, WhenBox},
+                                                             {bandLabel, BandBox},
+                                                             {languageLabel, LanguageBox},
+                                                             {stationLabel, StationBox}}) {
         filters->addWidget(label);
         filters->addWidget(box);
     }
@@ -299,9 +299,8 @@ void TScheduleWindow::ShowOnNow() {
 }
 
 void TScheduleWindow::ShowCounts() {
-    Counts->setText(QStringLiteral("%1 shown of %2 broadcasts")
-                        .arg(View->rowCount())
-                        .arg(Rows->rowCount()));
+    Counts->setText(
+        QStringLiteral("%1 shown of %2 broadcasts").arg(View->rowCount()).arg(Rows->rowCount()));
 }
 
 void TScheduleWindow::ArmMinuteTimer() {
@@ -341,10 +340,10 @@ void TScheduleWindow::OpenClick() {
                                   .arg(QDir::toNativeSeparators(path), file.errorString())
                                   .toStdString());
     if (const auto refused = list_.Replace(file.readAll(), 1))
-        throw core::Exception(QStringLiteral("%1 is not opened: %2 The schedule is as it was.")
-                                  .arg(QFileInfo(path).fileName(),
-                                       QString::fromStdString(*refused + "."))
-                                  .toStdString());
+        throw core::Exception(
+            QStringLiteral("%1 is not opened: %2 The schedule is as it was.")
+                .arg(QFileInfo(path).fileName(), QString::fromStdString(*refused + "."))
+                .toStdString());
 }
 
 void TScheduleWindow::UpdateClick() {

@@ -25,8 +25,8 @@ void TScheduleList::Load() {
         return;
     }
     if (bytes->isEmpty()) return;
-    schedule_ = schedule::ReadSchedule(std::string_view(bytes->constData(),
-                                                        static_cast<std::size_t>(bytes->size())));
+    schedule_ = schedule::ReadSchedule(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     if (const auto refused = schedule::RefuseSchedule(schedule_, 1))
         problem_ = QFileInfo(Path()).fileName().toStdString() + " is no schedule: " + *refused;
     Tell();

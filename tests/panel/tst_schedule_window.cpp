@@ -171,8 +171,9 @@ private slots:
         TScheduleWindow* window = panel.Open();
         QCOMPARE(panel.Ask("F 6070000"), QByteArray("RPRT 0\n"));
         QCOMPARE(window->OnNowLabel->accessibleName(), kOn6070);
-        QVERIFY(window->OnNowLabel->text().contains("0000-2400 UTC  CFRX Toronto, CFRB 1010, "
-                                                    "English, North America, from Toronto"));
+        QVERIFY(
+            window->OnNowLabel->text().contains("0000-2400 UTC  CFRX Toronto, CFRB 1010, "
+                                                "English, North America, from Toronto"));
         // 500 Hz off, inside half the 3 KHz filter: the same broadcasts, nothing new to hear.
         QCOMPARE(panel.Ask("F 6070500"), QByteArray("RPRT 0\n"));
         QCOMPARE(window->OnNowLabel->accessibleName(), kOn6070);
@@ -190,10 +191,9 @@ private slots:
         State().FreqStep = 5000;
         Quarnel->Button8->click();
         QCOMPARE(window->OnNowLabel->accessibleName(), QString("1391 kHz: nothing scheduled now"));
-        QCOMPARE(panel.announced,
-                 std::vector<QString>({kOn6070, "6072 kHz: nothing scheduled now",
-                                       "1386 kHz: Polskie Radio, Polish, Belarus",
-                                       "1391 kHz: nothing scheduled now"}));
+        QCOMPARE(panel.announced, std::vector<QString>({kOn6070, "6072 kHz: nothing scheduled now",
+                                                        "1386 kHz: Polskie Radio, Polish, Belarus",
+                                                        "1391 kHz: nothing scheduled now"}));
     }
 
     // On the minute, broadcasts begin and end: at 18:05 Shiokaze is off the air.
