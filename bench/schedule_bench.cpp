@@ -18,11 +18,11 @@
 // QUARNEL_SCHEDULE_FILE). Times in milliseconds; asserts nothing; exits 1 when the panel did
 // not behave.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -71,8 +71,8 @@ QByteArray ReadBytes(const char* path) {
 // Rows in the shapes of a season's file: the Days forms, times over midnight, persistence,
 // dates with their tags, Latin-1 names.
 int WriteSchedule(const char* path, int count) {
-    static const char* const kDays[] = {"", "", "", "", "", "Mo-Fr", "SaSu", "We-Mo", "Tu,Fr",
-                                        "135", "1.Sa", "12Apr", "irr", "alt"};
+    static const char* const kDays[] = {"",      "",      "",    "",     "",      "Mo-Fr", "SaSu",
+                                        "We-Mo", "Tu,Fr", "135", "1.Sa", "12Apr", "irr",   "alt"};
     static const char* const kDates[] = {";", ";[0425]", "0103;3004", "0109;3110[0924]"};
     QByteArray bytes =
         "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
@@ -81,12 +81,14 @@ int WriteSchedule(const char* path, int count) {
         const int start = (i * 37) % 1440 / 15 * 15;
         const int end = (start + 30 + (i % 5) * 60) % 1440;
         bytes += QByteArray::number(2300 + (i * 7) % 24000) + ";" +
-                 QString::asprintf("%02d%02d-%02d%02d", start / 60, start % 60, end / 60,
-                                   end % 60)
+                 QString::asprintf("%02d%02d-%02d%02d", start / 60, start % 60, end / 60, end % 60)
                      .toLatin1() +
-                 ";" + kDays[i % 14] + ";CAN;R\xe1" "dio Station " + QByteArray::number(i) +
-                 ";" + (i % 3 == 0 ? "E" : "D,E") + ";" + (i % 2 == 0 ? "NAm" : "Eu") + ";t;" +
-                 QByteArray::number(i % 9 == 7 ? 0 : 1) + ";" + kDates[i % 4] + "\r\n";
+                 ";" + kDays[i % 14] +
+                 ";CAN;R\xe1"
+                 "dio Station " +
+                 QByteArray::number(i) + ";" + (i % 3 == 0 ? "E" : "D,E") + ";" +
+                 (i % 2 == 0 ? "NAm" : "Eu") + ";t;" + QByteArray::number(i % 9 == 7 ? 0 : 1) +
+                 ";" + kDates[i % 4] + "\r\n";
     }
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -109,10 +111,11 @@ int BenchRead(const char* path, int rounds) {
     }
     std::sort(times.begin(), times.end());
     const schedule::ReadReport& r = read.report;
-    std::printf("read_median_ms=%.3f read_worst_ms=%.3f rows=%zu undecided=%zu inactive=%zu "
-                "unreadable=%zu lines=%zu bytes=%lld\n",
-                times[times.size() / 2], times.back(), read.broadcasts.size(), r.undecided,
-                r.inactive, r.problems.size(), r.lines, static_cast<long long>(bytes.size()));
+    std::printf(
+        "read_median_ms=%.3f read_worst_ms=%.3f rows=%zu undecided=%zu inactive=%zu "
+        "unreadable=%zu lines=%zu bytes=%lld\n",
+        times[times.size() / 2], times.back(), read.broadcasts.size(), r.undecided, r.inactive,
+        r.problems.size(), r.lines, static_cast<long long>(bytes.size()));
     return faultSeen ? 1 : 0;
 }
 
@@ -138,8 +141,7 @@ void PrepareSettings(const QString& folder, const std::string& port1, const char
     QFile::link(QString::fromStdString(port1), ports + "/com1");
     for (int n = 2; n <= 14; ++n)
         QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
-    if (!QFile::copy(QString::fromLocal8Bit(file),
-                     folder + "/Kavro Programs/Quarnel/schedule.csv"))
+    if (!QFile::copy(QString::fromLocal8Bit(file), folder + "/Kavro Programs/Quarnel/schedule.csv"))
         Fault(std::string("cannot copy ") + file);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
                     settings::kApplication);
@@ -170,7 +172,7 @@ void BenchOpen(PaintStamp& application) {
     const int rows = window->Rows->rowCount();
     if (rows == 0) Fault("the list holds no broadcasts");
     clock.restart();
-    window->WhenBox->setCurrentIndex(2);
+    window->AllButton->click();
     if (!WaitDrawn(application, window->Table->viewport())) Fault("the whole list was never drawn");
     std::printf("open_ms=%.3f made_ms=%.3f all_ms=%.3f rows=%d shown=%d\n", drawn, made,
                 MsSince(clock), rows, window->View->rowCount());

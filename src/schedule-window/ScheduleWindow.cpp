@@ -2,19 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -124,18 +126,36 @@ void TScheduleWindow::Build() {
     Rows = new ScheduleTableModel(this);
     View = new ScheduleFilter(*Rows, this);
 
-    WhenBox = new QComboBox(this);
-    WhenBox->addItems({"On the air now", "In the next hour", "All"});
-    WhenBox->setAccessibleName("Show");
-    auto* whenLabel = new QLabel("S&how:", this);
-    whenLabel->setBuddy(WhenBox);
-    BandBox = new QComboBox(this);
-    BandBox->addItem("All bands");
+    auto* show = new QGroupBox("Show", this);
+    NowButton = new QRadioButton("On the air &now", show);
+    NextHourButton = new QRadioButton("In the ne&xt hour", show);
+    AllButton = new QRadioButton("&All", show);
+    NowButton->setChecked(true);
+    auto* when = new QButtonGroup(this);
+    auto* showLayout = new QHBoxLayout(show);
+    for (const auto& [button, choice] :
+         std::initializer_list<std::pair<QRadioButton*, ScheduleFilter::When>>{
+             {NowButton, ScheduleFilter::When::OnNow},
+             {NextHourButton, ScheduleFilter::When::NextHour},
+             {AllButton, ScheduleFilter::When::All}}) {
+        when->addButton(button, static_cast<int>(choice));
+        showLayout->addWidget(button);
+    }
+    connect(when, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked) return;
+        View->SetWhen(static_cast<ScheduleFilter::When>(id));
+        ShowCounts();
+    });
+    BandList = new QListWidget(this);
+    BandList->addItem("All bands");
     for (const schedule::Band& band : schedule::kBands)
-        BandBox->addItem(QString::fromUtf8(band.name.data(), static_cast<int>(band.name.size())));
-    BandBox->setAccessibleName("Band");
+        BandList->addItem(QString::fromUtf8(band.name.data(), static_cast<int>(band.name.size())));
+    BandList->setCurrentRow(0);
+    BandList->setAccessibleName("Band");
+    BandList->setMaximumHeight(show->sizeHint().height());
+    BandList->setMaximumWidth(BandList->fontMetrics().horizontalAdvance("All bands  ") + 24);
     auto* bandLabel = new QLabel("&Band:", this);
-    bandLabel->setBuddy(BandBox);
+    bandLabel->setBuddy(BandList);
     LanguageBox = TextBox("Language", this);
     auto* languageLabel = new QLabel("&Language:", this);
     languageLabel->setBuddy(LanguageBox);
@@ -143,12 +163,8 @@ void TScheduleWindow::Build() {
     auto* stationLabel = new QLabel("S&tation:", this);
     stationLabel->setBuddy(StationBox);
 
-    connect(WhenBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        View->SetWhen(static_cast<ScheduleFilter::When>(index));
-        ShowCounts();
-    });
-    connect(BandBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        View->SetBand(index > 0 ? std::optional<int>(index - 1) : std::nullopt);
+    connect(BandList, &QListWidget::currentRowChanged, this, [this](int row) {
+        View->SetBand(row > 0 ? std::optional<int>(row - 1) : std::nullopt);
         ShowCounts();
     });
     connect(LanguageBox, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -203,11 +219,9 @@ void TScheduleWindow::Build() {
     onNowRow->addWidget(onNowCaption, 0, Qt::AlignTop);
     onNowRow->addWidget(OnNowLabel, 1);
     auto* filters = new QHBoxLayout;
-    for (const auto& [label, box] :
-         std::initializer_list<std::pair<QLabel*, QWidget*>>{{whenLabel, WhenBox},
-                                                             {bandLabel, BandBox},
-                                                             {languageLabel, LanguageBox},
-                                                             {stationLabel, StationBox}}) {
+    filters->addWidget(show);
+    for (const auto& [label, box] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
+             {bandLabel, BandList}, {languageLabel, LanguageBox}, {stationLabel, StationBox}}) {
         filters->addWidget(label);
         filters->addWidget(box);
     }
@@ -224,7 +238,7 @@ void TScheduleWindow::Build() {
     layout->addLayout(buttons);
     layout->addWidget(Status);
     // The keyboard's order: what is on now, the filters, the list, the buttons.
-    setTabOrder(OnNowLabel, WhenBox);
+    setTabOrder(OnNowLabel, NowButton);
     resize(900, 480);
 }
 

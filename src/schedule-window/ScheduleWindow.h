@@ -9,9 +9,10 @@
 #include "schedule/OnAir.h"
 #include "settings/Registry.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QRadioButton;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -51,8 +52,11 @@ public:
     std::function<void()> OnMemoryStored;
 
     QLabel* OnNowLabel;  // the broadcasts on the panel's frequency at this minute
-    QComboBox* WhenBox;
-    QComboBox* BandBox;
+    // Show: on the air now, in the next hour, or all.
+    QRadioButton* NowButton;
+    QRadioButton* NextHourButton;
+    QRadioButton* AllButton;
+    QListWidget* BandList;  // all bands, or one
     QLineEdit* LanguageBox;
     QLineEdit* StationBox;
     QTableView* Table;

@@ -3,14 +3,17 @@
 // change; the list's filters, counts and sort; Enter tuning as a recall does; a broadcast stored
 // as a memory; a schedule file opened, and a file that is none refused.
 #include <QAbstractItemModelTester>
-#include <QComboBox>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -153,14 +156,19 @@ private slots:
                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester view(window->View,
                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
-        window->WhenBox->setCurrentIndex(2);
+        window->AllButton->click();
         window->Table->sortByColumn(ScheduleTableModel::Station, Qt::DescendingOrder);
         window->StationBox->setText("radio");
         window->ShowMinute();
-        for (QWidget* control : window->findChildren<QWidget*>())
-            if (control->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(control))
-                QVERIFY2(!control->accessibleName().isEmpty(),
-                         qPrintable(control->metaObject()->className()));
+        // Every control that takes the focus has a name for a screen reader.
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || qobject_cast<QLabel*>(control) ||
+                !control->isVisibleTo(window))
+                continue;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(node && !node->text(QAccessible::Name).isEmpty(),
+                     qPrintable(control->metaObject()->className()));
+        }
         QVERIFY(panel.Writes().empty());
     }
 
@@ -232,13 +240,13 @@ private slots:
         panel.now = At(2025, 4, 7, 16, 10);
         window->ShowMinute();
         QVERIFY(!Column(window, ScheduleTableModel::Station).contains("Shiokaze"));
-        window->WhenBox->setCurrentIndex(1);
+        window->NextHourButton->click();
         const auto shiokaze = Column(window, ScheduleTableModel::Station).indexOf("Shiokaze");
         QVERIFY(shiokaze >= 0);
         QCOMPARE(Column(window, ScheduleTableModel::OnAir)[shiokaze], QString("soon"));
-        window->WhenBox->setCurrentIndex(2);
+        window->AllButton->click();
         QCOMPARE(window->Counts->text(), QString("31 shown of 31 broadcasts"));
-        window->BandBox->setCurrentText("49 m");
+        window->BandList->setCurrentRow(7);  // 49 m
         QCOMPARE(window->Counts->text(), QString("4 shown of 31 broadcasts"));
         window->LanguageBox->setText("japanese");
         QCOMPARE(Column(window, ScheduleTableModel::Station),
@@ -258,7 +266,7 @@ private slots:
     void enterTunes() {
         SchedulePanel panel;
         TScheduleWindow* window = panel.Open();
-        window->WhenBox->setCurrentIndex(2);
+        window->AllButton->click();
         window->StationBox->setText("Shiokaze");
         window->Table->setFocus();
         window->Table->setCurrentIndex(window->View->index(0, 0));
@@ -273,7 +281,7 @@ private slots:
     void storedAsMemory() {
         SchedulePanel panel;
         TScheduleWindow* window = panel.Open();
-        window->WhenBox->setCurrentIndex(2);
+        window->AllButton->click();
         window->StationBox->setText("CFRX");
         window->Table->setCurrentIndex(window->View->index(0, 0));
         window->StoreButton->click();

@@ -57,7 +57,9 @@ public:
                     "\r\nConnection: close\r\n\r\n" + body;
         cut_ = cut < 0 ? -1 : response_.size() - body.size() + cut;
     }
-    QString Folder() const { return QStringLiteral("http://127.0.0.1:%1/dx/").arg(server_.serverPort()); }
+    QString Folder() const {
+        return QStringLiteral("http://127.0.0.1:%1/dx/").arg(server_.serverPort());
+    }
     const QByteArray& Request() const { return request_; }
 
 private:
@@ -90,8 +92,8 @@ private slots:
                                   << "https://www.eibispace.de/dx/sked-a26.csv";
         QTest::newRow("B over the new year") << "https://www.eibispace.de/dx/" << QDate(2027, 1, 2)
                                              << "https://www.eibispace.de/dx/sked-b26.csv";
-        QTest::newRow("a file named") << " https://example.org/my.csv " << QDate(2026, 4, 2)
-                                      << "https://example.org/my.csv";
+        QTest::newRow("a file named")
+            << " https://example.org/my.csv " << QDate(2026, 4, 2) << "https://example.org/my.csv";
     }
     void address() {
         QFETCH(QString, setting);
