@@ -185,7 +185,22 @@ void TScheduleWindow::Build() {
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setTabKeyNavigation(false);
-    Table->horizontalHeader()->setStretchLastSection(true);
+    // Columns sized by their usual text, never by every row's: the station takes the rest.
+    QHeaderView* header = Table->horizontalHeader();
+    const QFontMetrics metrics = Table->fontMetrics();
+    const std::pair<ScheduleTableModel::Column, const char*> widths[] = {
+        {ScheduleTableModel::Frequency, "26100.5"},
+        {ScheduleTableModel::Time, "0000-2400"},
+        {ScheduleTableModel::LocalTime, "00:00-00:00"},
+        {ScheduleTableModel::Days, "Mo-Fr,Su"},
+        {ScheduleTableModel::Language, "German, English"},
+        {ScheduleTableModel::Target, "North America"},
+        {ScheduleTableModel::Site, "Bangkok (b)"},
+        {ScheduleTableModel::OnAir, "maybe"}};
+    for (const auto& [column, text] : widths)
+        header->resizeSection(column,
+                              metrics.horizontalAdvance(text) + 3 * metrics.averageCharWidth());
+    header->setSectionResizeMode(ScheduleTableModel::Station, QHeaderView::Stretch);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     connect(Table, &QTableView::activated, this,
