@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const schedule::Schedule s = schedule::ReadSchedule(bytes);
     const schedule::ReadReport& r = s.report;
-    Require((r.header ? 1 : 0) + r.emptyLines + s.broadcasts.size() + r.problems.size() ==
-            r.lines);
+    Require((r.header ? 1 : 0) + r.emptyLines + s.broadcasts.size() + r.problems.size() == r.lines);
     std::size_t last = 0;
     for (const schedule::RowProblem& problem : r.problems) {
         Require(problem.line > last && problem.line <= r.lines && !problem.reason.empty());

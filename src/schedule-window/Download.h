@@ -24,7 +24,7 @@ struct Callbacks {
 // at most kMaxBytes, given up after a minute without data.
 class Download {
 public:
-    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = qint64{16} * 1024 * 1024;
 
     virtual ~Download() = default;
     virtual void Start(const QUrl& address, Callbacks callbacks) = 0;

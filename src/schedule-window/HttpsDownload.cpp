@@ -41,8 +41,8 @@ void HttpsDownload::Start(const QUrl& address, Callbacks callbacks) {
     reply_ = manager_.get(request);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > kMaxBytes || total > kMaxBytes) {
-            failure_ =
-                QStringLiteral("the file is larger than %1 MB").arg(kMaxBytes / (1024 * 1024));
+            failure_ = QStringLiteral("the file is larger than %1 MB")
+                           .arg(kMaxBytes / (qint64{1024} * 1024));
             reply_->abort();
             return;
         }

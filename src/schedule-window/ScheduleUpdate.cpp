@@ -26,7 +26,7 @@ ScheduleUpdate::~ScheduleUpdate() {
 }
 
 QString ScheduleUpdate::Address(const QString& setting, std::chrono::system_clock::time_point now) {
-    const QString address = setting.trimmed();
+    QString address = setting.trimmed();
     if (!address.endsWith('/')) return address;
     const schedule::Season season = schedule::SeasonOn(schedule::MomentAt(now).day);
     return address + QString::fromStdString(schedule::SeasonFileName(season));

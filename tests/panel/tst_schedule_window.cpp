@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(window->OnNowLabel->accessibleName(),
                  QString("No schedule: open a schedule file or update it"));
         QTemporaryDir folder;
-        const QString chosen = folder.filePath("sked-a25.csv");
+        QString chosen = folder.filePath("sked-a25.csv");
         WriteFile(chosen, FixtureBytes());
         window->ChooseFile = [&] { return chosen; };
         window->OpenButton->click();

@@ -88,9 +88,10 @@ bool WriteMemories(const QString& path) {
 
 // A few rows of a season's schedule, as EiBi writes them (ISO-8859-1, CR LF).
 bool WriteSchedule(const QString& path) {
-    const char* const rows[] = {
+    const char* const header =
         "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
-        "Start:60;Stop:60;",
+        "Start:60;Stop:60;";
+    const char* const rows[] = {
         "5025;0000-2400;;CUB;R. Rebelde;S;CUB;;1;;",
         "6070;0000-2400;;CAN;CFRX Toronto, CFRB 1010;E;NAm;t;1;;[0425]",
         "6070;0000-2400;;D;Channel 292;D,E;Eu;r;1;;[0425]",
@@ -101,10 +102,9 @@ bool WriteSchedule(const QString& path) {
         "11650;1700-1800;;CHN;China Radio Int.;E;EAf;ka;1;;",
         "13580;1700-1800;;CHN;China Radio Int.;F;WAf;k;1;;",
         "15190;1700-1900;;GNE;R. Africa;E;WAf;;1;;",
-        "873;2000-2200;irr;HNG;Nemzetis\xe9gi R\xe1"
-        "di\xf3;D;HNG;lh;2;;[1018]",
+        "873;2000-2200;irr;HNG;Nemzetis\351gi R\341di\363;D;HNG;lh;2;;[1018]",
     };
-    QByteArray bytes;
+    QByteArray bytes = QByteArray(header) + "\r\n";
     for (const char* row : rows) bytes += QByteArray(row) + "\r\n";
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
