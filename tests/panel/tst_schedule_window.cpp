@@ -1,7 +1,8 @@
 // The Schedule window on the in-memory device: made on first open, what is on the air now
 // following every retune (a client's F, a recall, a step) and the minute, announced once per
 // change; the list's filters, counts and sort; Enter tuning as a recall does; a broadcast stored
-// as a memory; a schedule file opened, and a file that is none refused.
+// as a memory; a schedule file opened, and a file that is none refused; Update from a local
+// server on loopback, and one that fails.
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -12,9 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,8 +26,10 @@
 #include "PanelFixture.h"
 #include "memories/Memory.h"
 #include "receiver/Commands.h"
+#include "schedule-window/DownloadPluginFile.h"
 #include "schedule-window/ScheduleFilter.h"
 #include "schedule-window/ScheduleTableModel.h"
+#include "schedule-window/ScheduleUpdate.h"
 #include "schedule-window/ScheduleWindow.h"
 #include "schedule/Calendar.h"
 #include "schedule/ScheduleList.h"
@@ -120,6 +125,40 @@ struct SchedulePanel : PanelFixture {
     std::vector<QString> announced;
     QTcpSocket client;
 };
+
+// A web server on loopback that answers every request with `status` and `body`.
+class WebServer {
+public:
+    WebServer(const QByteArray& status, const QByteArray& body) {
+        response_ = "HTTP/1.1 " + status + "\r\nContent-Type: text/csv\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write(response_);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    QString Folder() const {
+        return QStringLiteral("http://127.0.0.1:%1/dx/").arg(server_.serverPort());
+    }
+
+private:
+    QTcpServer server_;
+    QByteArray response_;
+};
+
+// A season's file of `rows` broadcasts on 6070 kHz.
+QByteArray Season(int rows) {
+    QByteArray bytes = FixtureBytes().left(FixtureBytes().indexOf('\n') + 1);
+    for (int i = 0; i < rows; ++i)
+        bytes += "6070;0000-2400;;CAN;Station " + QByteArray::number(i) + ";E;NAm;t;1;;\r\n";
+    return bytes;
+}
 
 QStringList Column(TScheduleWindow* window, int column) {
     QStringList cells;
@@ -323,6 +362,40 @@ private slots:
                  qPrintable(panel.boxes[0].text));
         QCOMPARE(FileBytes(ScheduleFilePath()), FixtureBytes());
         QCOMPARE(window->Rows->rowCount(), 31);
+    }
+
+    // Update: the season's file from the address in the settings, its progress shown, and the
+    // list shown from it; a failed one says why and leaves the schedule as it was.
+    void update() {
+        SetDownloadPluginFileForTests(QStringLiteral(QUARNEL_DOWNLOAD_PLUGIN));
+        ScheduleUpdate::AllowLoopbackHttpForTests();
+        const QByteArray season = Season(1100);
+        WebServer good("200 OK", season);
+        SchedulePanel panel;
+        PanelFixture::Store(settings::kScheduleAddress, good.Folder());
+        TScheduleWindow* window = panel.Open();
+        window->UpdateButton->click();
+        QVERIFY(window->Progress->isVisible());
+        QVERIFY(!window->UpdateButton->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(window->UpdateButton->isEnabled(), 10000);
+        QVERIFY(!window->Progress->isVisible());
+        QCOMPARE(window->Status->text(),
+                 "Updated from " + good.Folder() +
+                     "sked-a25.csv: 1100 broadcasts read, 0 of them undecided, 0 inactive; 0 rows "
+                     "unreadable");
+        QCOMPARE(window->Rows->rowCount(), 1100);
+        QCOMPARE(FileBytes(ScheduleFilePath()), season);
+
+        WebServer missing("404 Not Found", "<html><body>Not Found</body></html>");
+        PanelFixture::Store(settings::kScheduleAddress, missing.Folder());
+        window->UpdateButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->UpdateButton->isEnabled(), 10000);
+        QCOMPARE(window->Status->text(),
+                 "The schedule could not be downloaded from " + missing.Folder() +
+                     "sked-a25.csv: the server answered 404 Not Found. The schedule is as it was.");
+        QCOMPARE(FileBytes(ScheduleFilePath()), season);
+        QCOMPARE(window->Rows->rowCount(), 1100);
+        QVERIFY(panel.boxes.empty());
     }
 };
 
