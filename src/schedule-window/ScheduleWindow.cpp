@@ -265,8 +265,8 @@ void TScheduleWindow::Open() {
     if (!placeRestored_) {
         placeRestored_ = true;
         RestorePlace();
-        ShowMinute();
     }
+    ShowMinute();
     ArmMinuteTimer();
     show();
     raise();
@@ -282,10 +282,10 @@ void TScheduleWindow::ShowSchedule() {
 
 void TScheduleWindow::ShowMinute() {
     const auto now = Clock();
-    moment_ = schedule::MomentAt(now);
+    const schedule::Moment moment = schedule::MomentAt(now);
     const QDateTime local = QDateTime::fromSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
-    Rows->SetMoment(moment_, local.offsetFromUtc());
+    Rows->SetMoment(moment, local.offsetFromUtc());
     View->Refresh();
     ShowCounts();
     ShowOnNow();
@@ -305,8 +305,9 @@ void TScheduleWindow::ShowOnNow() {
     } else {
         const std::int32_t tolerance =
             schedule::MatchToleranceHz(remote::FilterWidthHz(model_.FilterIndex()));
+        // This minute's, also while the window is closed and its list waits for the next open.
         const std::vector<schedule::OnNowEntry> entries =
-            schedule::OnNow(s.broadcasts, *hz, tolerance, moment_);
+            schedule::OnNow(s.broadcasts, *hz, tolerance, schedule::MomentAt(Clock()));
         spoken = schedule::Announcement(s.broadcasts, entries, *hz);
         if (entries.empty()) shown = QString::fromStdString(spoken);
         for (const schedule::OnNowEntry& entry : entries) {

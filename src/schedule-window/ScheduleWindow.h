@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "schedule/OnAir.h"
 #include "settings/Registry.h"
 
 class QLabel;
@@ -96,7 +95,6 @@ private:
     model::ReceiverModel& model_;
     TMemoryList& memories_;
     QTimer minuteTimer_;
-    schedule::Moment moment_;
     std::string announced_;
     bool placeRestored_ = false;
     ScheduleUpdate* update_ = nullptr;
