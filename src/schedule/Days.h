@@ -5,6 +5,7 @@
 // digits with 1 for Monday ("135"), a weekday of the month ("1.Sa": the first Saturday) and
 // dates ("12Apr", "24Dec"). Anything else ("irr", "alt", "Ram", "Tests") cannot be decided.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,9 @@ struct DayOfYear {
     unsigned month = 1;  // 1..12
     unsigned day = 1;    // 1..31
 };
+// The most days each month has: 29 for February, whose 29th comes only in a leap year.
+inline constexpr std::array<unsigned, 12> kDaysInMonth{31, 29, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
 
 struct Days {
     enum class Kind { Daily, Weekdays, WeekdayOfMonth, Dates, Undecided };

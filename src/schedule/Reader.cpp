@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 
 #include "schedule/Schedule.h"
 
@@ -81,7 +80,6 @@ DateField Date(std::string_view text) {
         field.undecided = true;
         return field;
     }
-    constexpr std::array<unsigned, 12> kDaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const auto day = static_cast<unsigned>(Number(date.substr(0, 2)));
     const auto month = static_cast<unsigned>(Number(date.substr(2)));
     if (month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1]) {
