@@ -266,15 +266,15 @@ MEMORIES_FIGURES = [
 
 SCHEDULE_FIGURES = [
     Figure("schedule_read", "$schedule_rows broadcasts read from the file (median of 50)",
-           Value("schedule-read", "read_median_ms"), "ms", goal=under(50, "ms"),
+           Median("schedule-read", "read_median_ms"), "ms", goal=under(50, "ms"),
            miss="schedule_read"),
     Figure("schedule_onnow",
            "On the air now after a retune: the model's observer to the line shown (median of "
            "1000 frequencies)",
-           Value("schedule-onnow", "onnow_median_ms"), "µs", goal=under(1, "ms"),
+           Median("schedule-onnow", "onnow_median_ms"), "µs", goal=under(1, "ms"),
            miss="schedule_onnow"),
     Figure("schedule_onnow_worst", "The same, worst of 1000",
-           Value("schedule-onnow", "onnow_worst_ms"), "µs", goal=under(1, "ms"),
+           Median("schedule-onnow", "onnow_worst_ms"), "µs", goal=under(1, "ms"),
            miss="schedule_onnow"),
     Figure("schedule_open",
            "Menu → Schedule to the list drawn, the schedule read at that moment (median of "

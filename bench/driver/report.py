@@ -145,7 +145,7 @@ def write(results, programs, rounds, run_info, doc):
             [str(programs.memories), "write", "<list>", str(measure.Runner.MEMORIES)]),
         "memories_open_command": " ".join(programs.memories_open_command("<list>")),
         "memories_recall_command": " ".join(programs.memories_recall_command(rounds, "<list>")),
-        "schedule_rows": f"{results.value('schedule-read', 'rows'):,.0f}",
+        "schedule_rows": f"{results.median('schedule-read', 'rows'):,.0f}",
         "schedule_source": ("a real season's file (QUARNEL_SCHEDULE_FILE)"
                             if os.environ.get("QUARNEL_SCHEDULE_FILE")
                             else f"a file of {measure.Runner.SCHEDULE:,} rows in EiBi's shapes"),
