@@ -67,19 +67,22 @@ void ScheduleUpdate::Finished(const QString& address, const QByteArray& bytes,
     running_ = false;
     QString message;
     if (!error.isEmpty()) {
-        message =
-            QStringLiteral("The schedule could not be downloaded from %1: %2.").arg(address, error);
+        message = QStringLiteral("The schedule could not be downloaded from %1: %2.")
+                      .arg(address, error) +
+                  kKept;
     } else if (const auto refused = list_.Replace(bytes, kLeastBroadcasts)) {
         message = QStringLiteral("The file downloaded from %1 is not taken: %2.")
-                      .arg(address, QString::fromStdString(*refused));
+                      .arg(address, QString::fromStdString(*refused)) +
+                  kKept;
     } else {
         const schedule::Schedule& s = list_.Schedule();
-        if (OnDone)
-            OnDone(QStringLiteral("Updated from %1: %2")
-                       .arg(address, QString::fromStdString(s.report.Text(s.broadcasts.size()))));
-        QTimer::singleShot(0, this, [this] { download_.reset(); });
-        return;
+        message = QStringLiteral("Updated from %1: %2")
+                      .arg(address, QString::fromStdString(s.report.Text(s.broadcasts.size())));
     }
-    if (OnDone) OnDone(message + kKept);
-    QTimer::singleShot(0, this, [this] { download_.reset(); });
+    // The download is calling from its own code: it goes once that has returned, unless a new
+    // one has taken its place meanwhile.
+    QTimer::singleShot(0, this, [this, finished = download_.get()] {
+        if (download_.get() == finished) download_.reset();
+    });
+    if (OnDone) OnDone(message);
 }
