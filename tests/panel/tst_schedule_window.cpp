@@ -211,6 +211,28 @@ private slots:
         QVERIFY(panel.Writes().empty());
     }
 
+    // The window's place is kept in a group of its own, made only once the window was used; a
+    // later open puts it back.
+    void placeKept() {
+        {
+            SchedulePanel panel;
+            panel.CloseMain();
+            QCOMPARE(PanelFixture::Stored(settings::kScheduleTop), QString("<none>"));
+        }
+        {
+            SchedulePanel panel;
+            TScheduleWindow* window = panel.Open();
+            window->resize(950, 440);
+            window->close();
+            QCOMPARE(PanelFixture::Stored(settings::kScheduleWidth), QString("950"));
+            QCOMPARE(PanelFixture::Stored(settings::kScheduleHeight), QString("440"));
+        }
+        PanelFixture panel(PanelFixture::KeepStore);
+        panel.Start();
+        Quarnel->Schedule1->Click();
+        QCOMPARE(Quarnel->ScheduleWindow()->size(), QSize(950, 440));
+    }
+
     // A client's F, a recall and a step: each retune shows at once what the new frequency
     // carries now, and a screen reader hears it once per change.
     void onNowFollowsEveryRetune() {
