@@ -67,7 +67,7 @@ void TRemoteListener::Restore() {
     Address address;
     // The key is made when remote control is first switched on, not by a start.
     RunSettingsBlock(
-        registry_, settings::kRemoteControl,
+        settings::kRemoteControl,
         [&](settings::TRegistry& registry) {
             enabled =
                 settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
@@ -81,7 +81,7 @@ void TRemoteListener::Restore() {
 
 void TRemoteListener::Switch() {
     std::optional<QString> error;
-    RunSettingsBlock(registry_, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kRemoteControl, [&](settings::TRegistry& registry) {
         const Address address = ReadAddress(registry);
         if (item_->Checked())
             error = Listen(address);

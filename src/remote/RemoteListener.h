@@ -51,7 +51,6 @@ private:
     std::optional<QString> Listen(const Address& address);
 
     platform::TMenuItem* item_;
-    settings::TRegistry* registry_ = nullptr;  // the accessor of the settings block that runs
     remote::Executor executor_;
     std::unique_ptr<remote::Listener> listener_;  // made on the first switch on
 };
