@@ -234,7 +234,8 @@ void TQuarnel::RadioGroup5Click(QObject*) {
 void TQuarnel::TrackBar1Change(QObject*) {
     std::int32_t& shift = Model().State().IFShift;
     shift = TrackBar1->Position();
-    Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(shift - 128)));
+    Label3->SetCaption(
+        QString::fromStdString("IF Shift = " + core::IntToStr(shift - model::kIfShiftCentre)));
     SendCommand(receiver::IfShiftCommand(shift), receiver::kLevelCommandBytes);
 }
 

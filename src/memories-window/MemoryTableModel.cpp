@@ -3,21 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "platform/Controls.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
-
-namespace {
-
-template <class Table>
-QStringList Captions(const Table& table) {
-    QStringList captions;
-    for (const receiver::ChoiceRow& row : table)
-        captions << QString::fromUtf8(row.caption.data(),
-                                      static_cast<qsizetype>(row.caption.size()));
-    return captions;
-}
-
-}  // namespace
 
 MemoryTableModel::MemoryTableModel(std::vector<memories::Memory>& rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows) {}
@@ -40,8 +28,8 @@ QString MemoryTableModel::FrequencyText(std::int32_t hz) {
 QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
-    static const QStringList modes = Captions(receiver::kModes);
-    static const QStringList filters = Captions(receiver::kFilters);
+    static const QStringList modes = platform::Captions(receiver::kModes);
+    static const QStringList filters = platform::Captions(receiver::kFilters);
     const auto choice = [](const QStringList& captions, int row) {
         return row >= 0 && row < captions.size() ? captions[row] : QString();
     };

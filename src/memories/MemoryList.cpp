@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Exception.h"
+#include "receiver/Commands.h"
 
 TMemoryList::TMemoryList(model::ReceiverModel& model, QString path)
     : model_(model), file_(std::move(path)) {}
@@ -25,7 +26,8 @@ std::optional<std::string> TMemoryList::TakeProblem() {
 
 void TMemoryList::RecallRow(std::size_t row) {
     const memories::Memory& memory = Rows().at(row);
-    model_.TuneTo(memory.hz, memory.mode, memory.filter);
+    model_.TuneTo(memory.hz, receiver::ModeAt(memory.mode).value_or(model_.State().CurrentMode),
+                  receiver::FilterAt(memory.filter));
     recalled_ = memory.location;
 }
 
