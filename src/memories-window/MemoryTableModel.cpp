@@ -18,13 +18,6 @@ int MemoryTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString MemoryTableModel::FrequencyText(std::int32_t hz) {
-    QString text =
-        QString::number(hz / 1000000) + '.' + QString::number(hz % 1000000).rightJustified(6, '0');
-    while (text.endsWith('0') && !text.endsWith(".0")) text.chop(1);
-    return text;
-}
-
 QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
@@ -50,7 +43,7 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(memory.name);
         case Frequency:
             if (role == kSortRole) return memory.hz;
-            return FrequencyText(memory.hz);
+            return QString::fromStdString(receiver::FormatFrequencyTextShort(memory.hz));
         case Mode:
             if (role == kSortRole) return memory.mode;
             return choice(modes, memory.mode);
