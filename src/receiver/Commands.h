@@ -161,6 +161,8 @@ constexpr int IndexOf(Mode mode) {
 constexpr int IndexOf(Filter filter) {
     return static_cast<int>(filter);
 }
+static_assert(kModes.size() == IndexOf(Mode::Wfm) + 1, "a row for each mode, in its order");
+static_assert(kFilters.size() == IndexOf(Filter::Khz230) + 1, "a row for each filter");
 
 // Rows by the radio group's ItemIndex; an index outside the table gives nothing.
 std::optional<std::string_view> ModeText(int index);
