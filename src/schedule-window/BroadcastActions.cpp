@@ -6,33 +6,25 @@
 #include "memories/MemoryList.h"
 #include "model/ReceiverModel.h"
 #include "receiver/Commands.h"
-#include "remote/Vocabulary.h"
 #include "schedule/Codes.h"
 #include "schedule/OnNow.h"
 
 namespace {
 
-int AmMode() {
-    return receiver::ModeIndexForCode(receiver::ModeCode("AM")).value_or(0);
-}
-
-// AM's normal filter, as a passband of 0 asks for it.
-int AmFilter() {
-    return remote::FilterForPassband("0", AmMode()).filter.value_or(0);
-}
+constexpr receiver::Mode kAm = receiver::Mode::Am;
 
 }  // namespace
 
 void TuneToBroadcast(model::ReceiverModel& model, const schedule::Broadcast& broadcast) {
-    model.TuneTo(broadcast.hz, AmMode(), AmFilter());
+    model.TuneTo(broadcast.hz, kAm, receiver::Row(kAm).normalFilter);
 }
 
 memories::Memory BroadcastMemory(const schedule::Broadcast& broadcast) {
     memories::Memory memory;
     memory.name = broadcast.station;
     memory.hz = broadcast.hz;
-    memory.mode = AmMode();
-    memory.filter = AmFilter();
+    memory.mode = receiver::IndexOf(kAm);
+    memory.filter = receiver::IndexOf(receiver::Row(kAm).normalFilter);
     std::string comment;
     for (const std::string& part :
          {schedule::LanguageNames(broadcast.language), schedule::TargetName(broadcast.target)})

@@ -23,7 +23,7 @@ void SetDownloadPluginFileForTests(const QString& file) {
     FileForTests() = file;
 }
 
-std::variant<download::DownloadPlugin*, QString> LoadDownloadPlugin() {
+core::Result<download::DownloadPlugin*> LoadDownloadPlugin() {
     const QString file = DownloadPluginFile();
     QPluginLoader loader(file);
     QObject* entry = loader.instance();
@@ -31,6 +31,7 @@ std::variant<download::DownloadPlugin*, QString> LoadDownloadPlugin() {
     if (plugin) return plugin;
     const QString reason =
         entry ? QStringLiteral("it is not Quarnel's download plugin") : loader.errorString();
-    return QStringLiteral("Downloads cannot be loaded from %1: %2")
-        .arg(QDir::toNativeSeparators(file), reason);
+    return core::Failure{QStringLiteral("Downloads cannot be loaded from %1: %2")
+                             .arg(QDir::toNativeSeparators(file), reason)
+                             .toStdString()};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <variant>
 
+#include "core/Result.h"
 #include "schedule-window/Download.h"
 
 // The download plugin: where the program finds it, and loading it. It is looked for beside the
@@ -13,6 +13,6 @@ QString DownloadPluginFile();
 // Test suites, whose programs live elsewhere in the build tree, name the built plugin.
 void SetDownloadPluginFileForTests(const QString& file);
 
-// Loads the plugin (once; it stays loaded); its interface, or a sentence naming the file and the
-// reason.
-std::variant<download::DownloadPlugin*, QString> LoadDownloadPlugin();
+// Loads the plugin (once; it stays loaded); its interface, or a failure whose message names the
+// file and the reason.
+core::Result<download::DownloadPlugin*> LoadDownloadPlugin();

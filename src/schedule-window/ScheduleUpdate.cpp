@@ -1,7 +1,6 @@
 #include "schedule-window/ScheduleUpdate.h"
 
 #include <QTimer>
-#include <variant>
 
 #include "schedule-window/DownloadPluginFile.h"
 #include "schedule/Calendar.h"
@@ -45,13 +44,13 @@ void ScheduleUpdate::Start(const QString& setting, std::chrono::system_clock::ti
             if (OnDone) OnDone(message);
         });
     };
-    auto loaded = LoadDownloadPlugin();
-    if (const QString* error = std::get_if<QString>(&loaded)) {
-        done(*error + "." + kKept);
+    const core::Result<download::DownloadPlugin*> loaded = LoadDownloadPlugin();
+    if (!loaded) {
+        done(QString::fromStdString(loaded.Message()) + "." + kKept);
         return;
     }
     running_ = true;
-    download_ = std::get<download::DownloadPlugin*>(loaded)->MakeDownload(LoopbackHttp());
+    download_ = (*loaded)->MakeDownload(LoopbackHttp());
     download::Callbacks callbacks;
     callbacks.progress = [this](qint64 received, qint64 total) {
         if (OnProgress) OnProgress(received, total);
@@ -70,9 +69,10 @@ void ScheduleUpdate::Finished(const QString& address, const QByteArray& bytes,
         message = QStringLiteral("The schedule could not be downloaded from %1: %2.")
                       .arg(address, error) +
                   kKept;
-    } else if (const auto refused = list_.Replace(bytes, kLeastBroadcasts)) {
+    } else if (const core::Result<void> replaced = list_.Replace(bytes, kLeastBroadcasts);
+               !replaced) {
         message = QStringLiteral("The file downloaded from %1 is not taken: %2.")
-                      .arg(address, QString::fromStdString(*refused)) +
+                      .arg(address, QString::fromStdString(replaced.Message())) +
                   kKept;
     } else {
         const schedule::Schedule& s = list_.Schedule();

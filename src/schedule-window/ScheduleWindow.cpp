@@ -24,7 +24,7 @@
 #include "core/Exception.h"
 #include "model/ReceiverModel.h"
 #include "platform/Application.h"
-#include "remote/Vocabulary.h"
+#include "receiver/Commands.h"
 #include "resources/ProgramIcon.h"
 #include "schedule-window/BroadcastActions.h"
 #include "schedule-window/ScheduleFilter.h"
@@ -304,7 +304,7 @@ void TScheduleWindow::ShowOnNow() {
         shown = QString::fromStdString(spoken);
     } else {
         const std::int32_t tolerance =
-            schedule::MatchToleranceHz(remote::FilterWidthHz(model_.FilterIndex()));
+            schedule::MatchToleranceHz(receiver::Row(model_.State().CurrentFilter).widthHz);
         // This minute's, also while the window is closed and its list waits for the next open.
         const std::vector<schedule::OnNowEntry> entries =
             schedule::OnNow(s.broadcasts, *hz, tolerance, schedule::MomentAt(Clock()));
@@ -369,10 +369,10 @@ void TScheduleWindow::OpenClick() {
         throw core::Exception(QStringLiteral("%1 cannot be read: %2")
                                   .arg(QDir::toNativeSeparators(path), file.errorString())
                                   .toStdString());
-    if (const auto refused = list_.Replace(file.readAll(), 1))
+    if (const core::Result<void> replaced = list_.Replace(file.readAll(), 1); !replaced)
         throw core::Exception(
             QStringLiteral("%1 is not opened: %2 The schedule is as it was.")
-                .arg(QFileInfo(path).fileName(), QString::fromStdString(*refused + "."))
+                .arg(QFileInfo(path).fileName(), QString::fromStdString(replaced.Message() + "."))
                 .toStdString());
 }
 

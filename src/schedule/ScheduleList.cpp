@@ -18,10 +18,9 @@ std::optional<std::string> TScheduleList::TakeProblem() {
 
 void TScheduleList::Load() {
     loaded_ = true;
-    QString error;
-    const std::optional<QByteArray> bytes = file_.Read(error);
+    const core::Result<QByteArray> bytes = file_.Read();
     if (!bytes) {
-        problem_ = error.toStdString();
+        problem_ = bytes.Message();
         return;
     }
     if (bytes->isEmpty()) return;
@@ -32,18 +31,17 @@ void TScheduleList::Load() {
     Tell();
 }
 
-std::optional<std::string> TScheduleList::Replace(const QByteArray& bytes,
-                                                  std::size_t leastBroadcasts) {
+core::Result<void> TScheduleList::Replace(const QByteArray& bytes, std::size_t leastBroadcasts) {
     schedule::Schedule read = schedule::ReadSchedule(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (auto refused = schedule::RefuseSchedule(read, leastBroadcasts)) return refused;
-    QString error;
-    if (!file_.Write(bytes, error)) return error.toStdString();
+    if (auto refused = schedule::RefuseSchedule(read, leastBroadcasts))
+        return core::Failure{std::move(*refused)};
+    if (core::Result<void> written = file_.Write(bytes); !written) return written;
     loaded_ = true;
     problem_.reset();
     schedule_ = std::move(read);
     Tell();
-    return std::nullopt;
+    return {};
 }
 
 void TScheduleList::Tell() const {

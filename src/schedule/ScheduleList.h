@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
 #include "memories/MemoryFile.h"
 #include "schedule/Schedule.h"
 
@@ -25,8 +26,8 @@ public:
     std::optional<std::string> TakeProblem();
 
     // Reads `bytes` as a schedule and, when it is one with at least `leastBroadcasts` rows,
-    // puts it in place of the file; the reason when not, the file then as it was.
-    std::optional<std::string> Replace(const QByteArray& bytes, std::size_t leastBroadcasts);
+    // puts it in place of the file; a failure with the reason when not, the file then as it was.
+    core::Result<void> Replace(const QByteArray& bytes, std::size_t leastBroadcasts);
 
     const QString& Path() const { return file_.Path(); }
 

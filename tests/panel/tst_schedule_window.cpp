@@ -333,7 +333,7 @@ private slots:
         window->Table->setCurrentIndex(window->View->index(0, 0));
         QTest::keyClick(window->Table, Qt::Key_Return);
         QCOMPARE(panel.Writes(), std::vector<std::string>{Command(6070000, kAm, kAmFilter)});
-        QCOMPARE(State().CurrentMode, std::string("AM"));
+        QVERIFY(State().CurrentMode == receiver::Mode::Am);
         QCOMPARE(Quarnel->Edit1->Text(), QString("6.070000"));
         QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), kAm);
     }
