@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <cstring>
 
+#include "devices/DeviceAdvice.h"
+#include "devices/RunningPrograms.h"
 #include "serial/RefusingFolder.h"
 #include "serial/SystemSerialDevice.h"
 
@@ -95,6 +97,39 @@ std::string GroupOf(const std::string& device, bool& joinable) {
     return std::to_string(info.st_gid);
 }
 
+// The group that serial devices belong to on this system: dialout on Debian and its kin, uucp on
+// others.
+std::string SerialGroup() {
+    for (const char* name : {"dialout", "uucp"}) {
+        if (::getgrnam(name)) return name;
+    }
+    return "dialout";
+}
+
+// The device as the advice about the system's services names it.
+devices::Device AdviceSubject(const std::string& device) {
+    devices::Device subject;
+    // udev's by-id names start with the bus: "usb-1a86_USB_Serial-if00-port0".
+    if (device.substr(device.rfind('/') + 1).starts_with("usb-")) subject.byId = device;
+    subject.kernelPath = device;
+    subject.stableName = device;
+    return subject;
+}
+
+// What brltty or ModemManager may have done to the device, when they run.
+std::string ServiceAdvice(OpenError error, const std::string& device) {
+    const devices::Device subject = AdviceSubject(device);
+    if (error == OpenError::NotFound) {
+        const std::string chip = devices::BrailleLookalikeChip(subject);
+        if (!chip.empty() && devices::ProgramRuns("brltty"))
+            return devices::BrlttyAdvice(subject, chip);
+    }
+    if (error == OpenError::Busy && devices::ModemManagerMayProbe(subject) &&
+        devices::ProgramRuns("ModemManager"))
+        return devices::ModemManagerAdvice(subject);
+    return {};
+}
+
 #endif
 
 // Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
@@ -107,7 +142,10 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     result.detail = std::move(detail);
     if (device != path) result.device = device;
 #ifdef Q_OS_UNIX
-    if (qtError == QSerialPort::DeviceNotFoundError) return result;
+    if (qtError == QSerialPort::DeviceNotFoundError) {
+        result.advice = ServiceAdvice(result.error, device);
+        return result;
+    }
     switch (const int error = ProbeOpen(device)) {
         case ENOENT:
         case ENODEV:
@@ -120,6 +158,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.refusingFolder = RefusingFolder(device);
             if (result.refusingFolder.empty())
                 result.group = GroupOf(device, result.joiningGroupHelps);
+            if (result.group.empty()) result.group = SerialGroup();
             break;
         case EBUSY:
             result.error = OpenError::Busy;
@@ -136,7 +175,11 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.error = OpenError::Other;
             break;
     }
-    if (result.error == OpenError::Busy) result.holder = LockHolder(device);
+    if (result.error == OpenError::Busy) {
+        result.holder = LockHolder(device);
+        if (result.holder.empty()) result.holder = devices::ProgramHolding(device);
+    }
+    result.advice = ServiceAdvice(result.error, device);
 #endif
     return result;
 }
