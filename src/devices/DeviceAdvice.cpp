@@ -65,11 +65,14 @@ std::string BrlttyAdvice(const Device& device, const std::string& chip) {
     for (const Chip& known : kBrailleLookalikes) {
         if (chip == known.name) ids = Hex4(known.vendorId) + " and " + Hex4(known.productId);
     }
-    return DeviceLabel(device) + " vanished: brltty, the Braille display service running here, "
-           "takes " + chip + " adapters for Braille displays as they are plugged in.\n"
+    return DeviceLabel(device) +
+           " vanished: brltty, the Braille display service running here, "
+           "takes " +
+           chip +
+           " adapters for Braille displays as they are plugged in.\n"
            "To keep brltty off it, copy /usr/lib/udev/rules.d/85-brltty.rules to "
-           "/etc/udev/rules.d/, delete the lines with " + ids +
-           " there, run sudo udevadm control --reload and plug the adapter in again";
+           "/etc/udev/rules.d/, delete the lines with " +
+           ids + " there, run sudo udevadm control --reload and plug the adapter in again";
 }
 
 bool ModemManagerMayProbe(const Device& device) {
@@ -79,7 +82,8 @@ bool ModemManagerMayProbe(const Device& device) {
 std::string ModemManagerAdvice(const Device& device) {
     return "ModemManager, running here, may send AT commands to " + DeviceLabel(device) +
            " when it appears.\nTo mark it as ignored, put this line in "
-           "/etc/udev/rules.d/99-quarnel.rules: " + UdevMatch(device) +
+           "/etc/udev/rules.d/99-quarnel.rules: " +
+           UdevMatch(device) +
            ", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\nthen run sudo udevadm control --reload and plug it "
            "in again";
 }

@@ -1,10 +1,10 @@
 #include "devices/DeviceList.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 #include "devices/DeviceAdvice.h"
 #include "devices/DeviceMerge.h"
+#include "devices/DeviceNotices.h"
 #include "devices/DeviceScan.h"
 #include "devices/RunningPrograms.h"
 
@@ -21,8 +21,7 @@ DeviceList::DeviceList(QObject* parent) : QObject(parent) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &DeviceList::Refresh);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_,
-            qOverload<>(&QTimer::start));
+    notices_ = WatchDeviceNotices([this] { settle_.start(); });
     Refresh();
 }
 
@@ -41,8 +40,6 @@ const Device* DeviceList::Named(const std::string& stableName) const {
 }
 
 void DeviceList::Refresh() {
-    // A folder that appears (the first USB serial device makes /dev/serial) is watched from now.
-    watch();
     std::vector<Device> now = MergeDevices(ObserveDevices());
     advice_.clear();
     for (const Device& gone : vanish_.Update(now, clock_.elapsed())) {
@@ -52,14 +49,6 @@ void DeviceList::Refresh() {
     if (now == devices_ && advice_.empty()) return;
     devices_ = std::move(now);
     emit Changed();
-}
-
-void DeviceList::watch() {
-    const QStringList watched = watcher_.directories();
-    for (const std::string& folder : FoldersToWatch()) {
-        const QString path = QString::fromStdString(folder);
-        if (!watched.contains(path) && QFileInfo(path).isDir()) watcher_.addPath(path);
-    }
 }
 
 }  // namespace devices

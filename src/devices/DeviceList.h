@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +14,8 @@
 namespace devices {
 
 // The list of the system's serial devices, and its one owner: built when made, and built again
-// whenever the system tells of a device coming or going or an entry changing (a watch on the
-// folders of FoldersToWatch; nothing is polled). Made only when a window needs it.
+// whenever the system tells of a device coming or going or an entry changing (DeviceNotices;
+// nothing is polled). Made only when a window needs it.
 class DeviceList : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +39,7 @@ signals:
     void Changed();
 
 private:
-    void watch();
-
-    QFileSystemWatcher watcher_;
+    std::unique_ptr<QObject> notices_;
     QTimer settle_;  // gathers the burst of notices one plug-in makes
     QElapsedTimer clock_;
     QuickVanishWatch vanish_;

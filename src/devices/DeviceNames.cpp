@@ -49,7 +49,8 @@ std::string UsbSocket(const std::string& byPathName) {
 }
 
 std::string KernelName(const std::string& path) {
-    if (path.starts_with(kDevFolder)) return path.substr(std::char_traits<char>::length(kDevFolder));
+    if (path.starts_with(kDevFolder))
+        return path.substr(std::char_traits<char>::length(kDevFolder));
     return path;
 }
 

@@ -14,9 +14,10 @@ namespace devices {
 // Windows: the COM ports with the names the system gives them.
 Observation ObserveDevices(const std::string& serialFolder = "/dev/serial");
 
+#ifndef _WIN32
 // The folders whose changes show a device coming or going, or an entry made or removed, for a
-// watch; those that do not exist yet are watched through the folder they will appear in. Empty
-// where the system tells of devices otherwise.
+// watch; those that do not exist yet are watched through the folder they will appear in.
 std::vector<std::string> FoldersToWatch(const std::string& serialFolder = "/dev/serial");
+#endif
 
 }  // namespace devices

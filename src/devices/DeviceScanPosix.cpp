@@ -20,9 +20,8 @@ NameLink LinkAt(const QFileInfo& file) {
 
 std::vector<NameLink> LinksIn(const QString& folder) {
     std::vector<NameLink> links;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& file : files) links.push_back(LinkAt(file));
     return links;
 }
@@ -53,9 +52,8 @@ Observation ObserveDevices(const std::string& serialFolder) {
 }
 
 std::vector<std::string> FoldersToWatch(const std::string& serialFolder) {
-    const std::string ports = QFileInfo(QString::fromStdString(serial::PortEntryPath(1)))
-                                  .absolutePath()
-                                  .toStdString();
+    const std::string ports =
+        QFileInfo(QString::fromStdString(serial::PortEntryPath(1))).absolutePath().toStdString();
     // Each folder with the ones it appears in: /dev/serial comes with the first USB serial
     // device, the ports folder with the first entry.
     return {"/dev",

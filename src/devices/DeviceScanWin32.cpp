@@ -16,10 +16,9 @@ constexpr DWORD kMostChars = 256;
 
 std::string Property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
     std::array<wchar_t, kMostChars> text{};
-    if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr,
-                                           reinterpret_cast<BYTE*>(text.data()),
-                                           static_cast<DWORD>(sizeof(text) - sizeof(wchar_t)),
-                                           nullptr))
+    if (!SetupDiGetDeviceRegistryPropertyW(
+            set, &device, property, nullptr, reinterpret_cast<BYTE*>(text.data()),
+            static_cast<DWORD>(sizeof(text) - sizeof(wchar_t)), nullptr))
         return {};
     return core::Utf8(text.data());
 }
@@ -98,10 +97,6 @@ Observation ObserveDevices(const std::string&) {
     PortsOfTheClass(seen.ports);
     PortsOfTheSerialMap(seen.ports);
     return seen;
-}
-
-std::vector<std::string> FoldersToWatch(const std::string&) {
-    return {};
 }
 
 }  // namespace devices

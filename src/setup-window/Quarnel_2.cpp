@@ -13,9 +13,17 @@ QStringList TQuarnel2::PortItems() {
     return {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
 }
 
+namespace {
+
+// The window's own area, and the device chooser's below it, as wide as its device names need.
+constexpr int kOwnHeight = 191;
+constexpr int kWidth = 431;
+
+}  // namespace
+
 TQuarnel2::TQuarnel2() {
     SetCaption(" Setup  Quarnel / Kavro");
-    SetClientSize(231, 191);
+    SetClientSize(kWidth, kOwnHeight + TDeviceChooser::kHeight);
     SetLeft(205);
     SetTop(501);
     setWindowIcon(ProgramIcon());
@@ -32,6 +40,7 @@ TQuarnel2::TQuarnel2() {
     ListBox2 = new TListBox(client, {24, 96, 49, 17}, {"1", "5", "10", "20", "50", "100"});
     ListBox3 = new TListBox(client, {24, 152, 49, 17}, PortItems());
     RadioGroup1 = new TRadioGroup(client, {128, 24, 89, 57}, "Click Tuning", {"Off", "On"}, 1);
+    Chooser = std::make_unique<TDeviceChooser>(client, *ListBox3, kOwnHeight - 7, kWidth);
 
     // What assistive technology reads: the lists by what they set, since their labels are not
     // tied to them (a list takes no buddy).
@@ -45,6 +54,7 @@ TQuarnel2::TQuarnel2() {
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnShow = [this](QObject* sender) { FormShow(sender); };
     Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](QObject* sender) { Button2Click(sender); };
 }
@@ -56,6 +66,11 @@ void TQuarnel2::FormCreate(QObject*) {
         SetTop(restore.Read(registry, settings::kForm2Top));
         SetLeft(restore.Read(registry, settings::kForm2Left));
     });
+}
+
+// The device list is built when the window first needs it, never at start-up.
+void TQuarnel2::FormShow(QObject*) {
+    Chooser->Shown();
 }
 
 void TQuarnel2::FormClose(QObject*, TCloseAction&) {
@@ -71,10 +86,12 @@ int TQuarnel2::SelectedNumber(const TListBox* list) {
 }
 
 void TQuarnel2::Button1Click(QObject*) {
-    const model::SetupValues values{
-        SelectedNumber(ListBox1), static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
-        static_cast<std::uint16_t>(SelectedNumber(ListBox3)), RadioGroup1->ItemIndex() != 0};
+    const model::SetupValues values{SelectedNumber(ListBox1),
+                                    static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
+                                    static_cast<std::uint16_t>(SelectedNumber(ListBox3)),
+                                    RadioGroup1->ItemIndex() != 0, Chooser->ChosenDevice()};
     if (OnSave) OnSave(values);
+    Chooser->Saved();
     RunSettingsBlock(Registry, settings::kStartup, [this, &values](settings::TRegistry& registry) {
         settings::Write(registry, settings::kVolumeStep, ListBox1->ItemIndex());
         settings::Write(registry, settings::kFreqStep, ListBox2->ItemIndex());

@@ -29,8 +29,9 @@ SystemPort BuiltIn(int n) {
 }
 
 PortEntry Entry(std::uint16_t port, const std::string& target, const std::string& device) {
-    return {port, {"/home/u/.config/Kavro Programs/Quarnel/ports/com" + std::to_string(port),
-                   target, device}};
+    return {port,
+            {"/home/u/.config/Kavro Programs/Quarnel/ports/com" + std::to_string(port), target,
+             device}};
 }
 
 // One row as the list shows it.
@@ -170,12 +171,13 @@ void DeviceMergeTest::modemManagerAdvice() {
     modem.maker = "Arduino";
     modem.present = true;
     QVERIFY(devices::ModemManagerMayProbe(modem));
-    QCOMPARE(devices::ModemManagerAdvice(modem),
-             std::string("ModemManager, running here, may send AT commands to Arduino Uno "
-                         "(ttyACM0) when it appears.\nTo mark it as ignored, put this line in "
-                         "/etc/udev/rules.d/99-quarnel.rules: ENV{ID_SERIAL}==\"Arduino_Uno_7523\", "
-                         "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\nthen run sudo udevadm control --reload "
-                         "and plug it in again"));
+    QCOMPARE(
+        devices::ModemManagerAdvice(modem),
+        std::string("ModemManager, running here, may send AT commands to Arduino Uno "
+                    "(ttyACM0) when it appears.\nTo mark it as ignored, put this line in "
+                    "/etc/udev/rules.d/99-quarnel.rules: ENV{ID_SERIAL}==\"Arduino_Uno_7523\", "
+                    "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\nthen run sudo udevadm control --reload "
+                    "and plug it in again"));
     // Without a by-id name, its USB ids name it.
     modem.byId.clear();
     modem.vendorId = 0x2341;
