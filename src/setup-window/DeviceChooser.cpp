@@ -145,14 +145,16 @@ void TDeviceChooser::showNotes(const std::string& current) {
     if (port == 0) {
         // No port number selected: nothing to tell of.
     } else if (current.empty()) {
-        notes << QStringLiteral("No device is chosen for port %1: pick one above, type its path, "
-                                "or find it")
+        notes << QStringLiteral(
+                     "No device is chosen for port %1: pick one above, type its path, "
+                     "or find it")
                      .arg(port);
     } else if (!kEntries && !device) {
         notes << QStringLiteral("COM%1 is not on this computer").arg(port);
     } else if (device && !device->present) {
-        notes << QStringLiteral("This device is unplugged: plug it in, and the next command "
-                                "reaches it");
+        notes << QStringLiteral(
+            "This device is unplugged: plug it in, and the next command "
+            "reaches it");
     }
     if (device && devices::ModemManagerMayProbe(*device) && devices::ProgramRuns("ModemManager"))
         notes << Text(devices::ModemManagerAdvice(*device));
@@ -197,8 +199,9 @@ void TDeviceChooser::typed(const QString& text) {
 void TDeviceChooser::find() {
     if (!list_) Shown();
     finder_.emplace(list_->Devices());
-    finderNote_ = QStringLiteral("Finding your adapter: unplug it if it is plugged in, then plug "
-                                 "it in");
+    finderNote_ = QStringLiteral(
+        "Finding your adapter: unplug it if it is plugged in, then plug "
+        "it in");
     refill();
 }
 
