@@ -47,6 +47,9 @@ TDeviceChooser::TDeviceChooser(QWidget* client, platform::TListBox& ports, int t
     ListBox4 = new QListWidget(client);
     ListBox4->setGeometry(16, top + 16, inner, kListHeight);
     ListBox4->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A name too long for the box ends in "..." and shows whole under the pointer.
+    ListBox4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox4->setTextElideMode(Qt::ElideRight);
     ListBox4->setAccessibleName(QStringLiteral("Device"));
     ListBox4->setAccessibleDescription(QStringLiteral("The selected port's device"));
     Label4->setBuddy(ListBox4);
@@ -114,6 +117,7 @@ void TDeviceChooser::refill() {
     for (const devices::Device& device : list_->Devices()) {
         auto* item = new QListWidgetItem(ItemText(device), ListBox4);
         item->setData(kStableNameRole, Text(device.stableName));
+        item->setToolTip(Text(device.stableName));
     }
     const std::uint16_t port = selectedPort();
     std::string current;

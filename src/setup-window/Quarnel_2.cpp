@@ -17,7 +17,7 @@ namespace {
 
 // The window's own area, and the device chooser's below it, as wide as its device names need.
 constexpr int kOwnHeight = 191;
-constexpr int kWidth = 431;
+constexpr int kWidth = 481;
 
 }  // namespace
 

@@ -45,8 +45,8 @@ public:
         pty_ = std::make_unique<Pty>();
         node_ = "/dev/" + kernelName;
         std::ofstream(node_).flush();
-        if (!pty_->ok() || ::mount(pty_->slavePath().c_str(), node_.c_str(), nullptr, MS_BIND,
-                                   nullptr) != 0)
+        if (!pty_->ok() ||
+            ::mount(pty_->slavePath().c_str(), node_.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return false;
         std::filesystem::create_directories(kById);
         std::filesystem::create_directories(kByPath);
@@ -267,11 +267,12 @@ void DeviceChooserTest::servicesThatTakeAdaptersAreNamed() {
     const QString label = "Arduino Uno 95635333 (USB socket 5, ttyACM0)";
     QTRY_VERIFY(RowOf(label) >= 0);
     Devices()->setCurrentRow(RowOf(label));
-    QCOMPARE(Note(), "ModemManager, running here, may send AT commands to " + label +
-                         " when it appears.\nTo mark it as ignored, put this line in "
-                         "/etc/udev/rules.d/99-quarnel.rules: "
-                         "ENV{ID_SERIAL}==\"Arduino_Uno_95635333\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
-                         "then run sudo udevadm control --reload and plug it in again");
+    QCOMPARE(Note(),
+             "ModemManager, running here, may send AT commands to " + label +
+                 " when it appears.\nTo mark it as ignored, put this line in "
+                 "/etc/udev/rules.d/99-quarnel.rules: "
+                 "ENV{ID_SERIAL}==\"Arduino_Uno_95635333\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
+                 "then run sudo udevadm control --reload and plug it in again");
 
     // A CH340 that vanishes as it comes.
     Adapter ch340("usb-1a86_USB_Serial-if00-port0", "pci-0000:00:14.0-usb-0:6:1.0-port0");
