@@ -109,7 +109,7 @@ std::string Title(const Device& device) {
     if (!device.product.empty()) return device.product;
     if (!device.byId.empty()) return ByIdTitle(device.byId);
     if (!device.maker.empty()) return device.maker;
-    const std::string kernel = KernelName(device.kernelPath);
+    std::string kernel = KernelName(device.kernelPath);
     if (kernel.starts_with("ttyS")) return "Built-in serial port";
     if (!device.byPath.empty()) return "USB serial device";
     return kernel;

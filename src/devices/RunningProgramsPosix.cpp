@@ -53,7 +53,9 @@ std::string ProgramHolding(const std::string& device) {
             if (::stat(fd.path().c_str(), &open) != 0) continue;
             if (S_ISCHR(open.st_mode) && open.st_rdev == wanted.st_rdev) {
                 const std::string name = CommandOf(process);
-                holder = name.empty() ? "PID " + pid : name + " (PID " + pid + ")";
+                holder = name.empty() ? "PID " : name + " (PID ";
+                holder += pid;
+                if (!name.empty()) holder += ')';
                 return true;
             }
         }

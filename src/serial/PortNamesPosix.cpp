@@ -38,7 +38,7 @@ std::string PortEntryPath(std::uint16_t n) {
 }
 
 std::string DevicePathForPort(std::uint16_t n) {
-    const std::string entry = PortEntryPath(n);
+    std::string entry = PortEntryPath(n);
     if (entry.empty()) return {};
     struct stat info {};
     if (::lstat(entry.c_str(), &info) == 0) return entry;

@@ -9,7 +9,6 @@
 #include "devices/DeviceMerge.h"
 
 using devices::Device;
-using devices::NameLink;
 using devices::Observation;
 using devices::PortEntry;
 using devices::SystemPort;
