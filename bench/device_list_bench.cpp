@@ -56,11 +56,15 @@ int main(int argc, char* argv[]) {
     for (int n = 0; n < kAdapters; ++n) {
         auto& line = adapters.emplace_back(std::make_unique<testing::Pty>());
         if (!line->ok()) return 1;
-        const std::string id = std::to_string(n);
-        std::filesystem::create_symlink(
-            line->slavePath(), serial + "/by-id/usb-FTDI_FT232R_USB_UART_A" + id + "-if00-port0");
-        std::filesystem::create_symlink(
-            line->slavePath(), serial + "/by-path/pci-0000:00:14.0-usb-0:" + id + ":1.0-port0");
+        const std::filesystem::path id = std::to_string(n);
+        std::filesystem::path byId = serial + "/by-id/usb-FTDI_FT232R_USB_UART_A";
+        byId += id;
+        byId += "-if00-port0";
+        std::filesystem::path byPath = serial + "/by-path/pci-0000:00:14.0-usb-0:";
+        byPath += id;
+        byPath += ":1.0-port0";
+        std::filesystem::create_symlink(line->slavePath(), byId);
+        std::filesystem::create_symlink(line->slavePath(), byPath);
     }
 
     std::size_t rows = 0;
