@@ -44,7 +44,8 @@ std::vector<double> Times(int rounds, Work work) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int rounds =
+        argc > 1 ? std::max(1, static_cast<int>(std::strtol(argv[1], nullptr, 10))) : 30;
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
     // No port entries: the settings folder is the bench's own.
@@ -70,8 +71,8 @@ int main(int argc, char* argv[]) {
     std::size_t rows = 0;
     std::size_t labelled = 0;
     const auto build = [&] {
-        const std::vector<devices::Device> list = devices::MergeDevices(
-            devices::ObserveDevices(serial));
+        const std::vector<devices::Device> list =
+            devices::MergeDevices(devices::ObserveDevices(serial));
         rows = list.size();
         for (const devices::Device& device : list) labelled += devices::DeviceLabel(device).size();
     };
