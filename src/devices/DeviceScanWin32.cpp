@@ -62,7 +62,7 @@ void PortsOfTheClass(std::vector<SystemPort>& ports) {
 }
 
 // The ports the system's serial map holds that the port class does not (Wine's, a driver
-// without a class entry), named by the driver's device.
+// without a class entry), which have no name of their own.
 void PortsOfTheSerialMap(std::vector<SystemPort>& ports) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
@@ -84,7 +84,7 @@ void PortsOfTheSerialMap(std::vector<SystemPort>& ports) {
         if (known || !path.starts_with("COM")) continue;
         SystemPort port;
         port.path = path;
-        port.product = "Serial port " + core::Utf8(name.data());
+        port.product = "Serial port";
         ports.push_back(std::move(port));
     }
     RegCloseKey(key);

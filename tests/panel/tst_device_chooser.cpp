@@ -2,8 +2,10 @@
 // with a /dev of its own (tests/tools/with-private-dev), USB adapters are played by
 // pseudo-terminals bound where the kernel would put their nodes, with udev's by-id and by-path
 // links to them. The panel runs on the real serial port.
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,10 @@
 
 #include "PanelFixture.h"
 #include "devices/DeviceList.h"
+#include "serial/PortNames.h"
 #include "tools/Pty.h"
 #include "tools/RunningProgram.h"
+#include "tools/WithoutCapabilities.h"
 
 using panel_testing::PanelFixture;
 using testing::Pty;
@@ -122,6 +126,7 @@ private slots:
     void listFollowsTheSystem();
     void finderPicksTheAdapterThatCame();
     void servicesThatTakeAdaptersAreNamed();
+    void noPermissionNamesTheGroup();
 };
 
 // Nothing here may reach a device of the machine's.
@@ -287,6 +292,29 @@ void DeviceChooserTest::servicesThatTakeAdaptersAreNamed() {
                  "to /etc/udev/rules.d/, delete the lines with 1a86 and 7523 there, run sudo "
                  "udevadm control --reload and plug the adapter in again"),
              qPrintable(Note()));
+}
+
+// An adapter of the serial group, which the user is not in: the box names the group and the
+// command that joins it.
+void DeviceChooserTest::noPermissionNamesTheGroup() {
+    const group* dialout = ::getgrnam("dialout");
+    if (!dialout) QSKIP("no dialout group here");
+    Adapter adapter("usb-FTDI_FT232R_USB_UART_G7H8I9-if00-port0",
+                    "pci-0000:00:14.0-usb-0:7:1.0-port0");
+    QVERIFY(adapter.Plug("ttyUSB9"));
+    // Owned by nobody, read and write for the group only, as udev gives serial devices.
+    if (::chown(adapter.Line().slavePath().c_str(), 65534, dialout->gr_gid) != 0)
+        QSKIP("cannot give the terminal to the serial group here");
+    QCOMPARE(::chmod(adapter.Line().slavePath().c_str(), S_IRGRP | S_IWGRP), 0);
+    FreshPanel panel;
+    serial::SetDeviceForPort(1, adapter.ById());
+    const testing::WithoutCapabilities ordinaryUser({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
+    if (!ordinaryUser.ok()) QSKIP("cannot give up root's privileges here");
+    panel.Start();
+    QCOMPARE(panel.boxes.size(), std::size_t{1});
+    QCOMPARE(panel.boxes.front().text,
+             QStringLiteral("No permission to open /dev/ttyUSB9\nJoin its group dialout: sudo "
+                            "usermod -aG dialout $USER, then log out and in."));
 }
 
 QTEST_MAIN(DeviceChooserTest)

@@ -24,9 +24,9 @@ private slots:
         });
         QVERIFY2(com1 != list.end(), qPrintable(labels.join("; ")));
         QVERIFY(com1->present);
-        // The system's name, then the number: "USB Serial Port (COM3)".
-        const std::string label = devices::DeviceLabel(*com1);
-        QVERIFY2(label.ends_with(" (COM1)") && label.size() > 7, label.c_str());
+        // The system's name, then the number, as "USB Serial Port (COM3)"; Wine gives its ports
+        // no name of their own.
+        QCOMPARE(devices::DeviceLabel(*com1), std::string("Serial port (COM1)"));
         // Every row is a COM port, each once.
         for (const devices::Device& device : list) {
             QVERIFY2(device.stableName.starts_with("COM"), device.stableName.c_str());
