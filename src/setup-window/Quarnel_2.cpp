@@ -40,7 +40,6 @@ TQuarnel2::TQuarnel2() {
     ListBox2 = new TListBox(client, {24, 96, 49, 17}, {"1", "5", "10", "20", "50", "100"});
     ListBox3 = new TListBox(client, {24, 152, 49, 17}, PortItems());
     RadioGroup1 = new TRadioGroup(client, {128, 24, 89, 57}, "Click Tuning", {"Off", "On"}, 1);
-    Chooser = std::make_unique<TDeviceChooser>(client, *ListBox3, kOwnHeight - 7, kWidth);
 
     // What assistive technology reads: the lists by what they set, since their labels are not
     // tied to them (a list takes no buddy).
@@ -68,8 +67,11 @@ void TQuarnel2::FormCreate(QObject*) {
     });
 }
 
-// The device list is built when the window first needs it, never at start-up.
+// The chooser and its list are made when the window is first shown, never at start-up: a list
+// view is a large part of the toolkit to load and build.
 void TQuarnel2::FormShow(QObject*) {
+    if (!Chooser)
+        Chooser = std::make_unique<TDeviceChooser>(Client(), *ListBox3, kOwnHeight - 7, kWidth);
     Chooser->Shown();
 }
 
@@ -86,12 +88,12 @@ int TQuarnel2::SelectedNumber(const TListBox* list) {
 }
 
 void TQuarnel2::Button1Click(QObject*) {
-    const model::SetupValues values{SelectedNumber(ListBox1),
-                                    static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
-                                    static_cast<std::uint16_t>(SelectedNumber(ListBox3)),
-                                    RadioGroup1->ItemIndex() != 0, Chooser->ChosenDevice()};
+    const model::SetupValues values{
+        SelectedNumber(ListBox1), static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
+        static_cast<std::uint16_t>(SelectedNumber(ListBox3)), RadioGroup1->ItemIndex() != 0,
+        Chooser ? Chooser->ChosenDevice() : std::string()};
     if (OnSave) OnSave(values);
-    Chooser->Saved();
+    if (Chooser) Chooser->Saved();
     RunSettingsBlock(Registry, settings::kStartup, [this, &values](settings::TRegistry& registry) {
         settings::Write(registry, settings::kVolumeStep, ListBox1->ItemIndex());
         settings::Write(registry, settings::kFreqStep, ListBox2->ItemIndex());

@@ -24,7 +24,8 @@ public:
     platform::TListBox* ListBox2;        // the frequency step: 1 to 100 Hz
     platform::TListBox* ListBox3;        // the serial port number: 1 to 14
     platform::TRadioGroup* RadioGroup1;  // "Click Tuning": Off, On
-    // Below the window's own controls: the device the selected port names, and the finder.
+    // Below the window's own controls: the device the selected port names, and the finder;
+    // made at the window's first showing.
     std::unique_ptr<TDeviceChooser> Chooser;
 
     settings::TRegistry* Registry = nullptr;
