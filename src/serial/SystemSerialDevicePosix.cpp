@@ -106,19 +106,30 @@ std::string SerialGroup() {
     return "dialout";
 }
 
-// The device as the advice about the system's services names it.
-devices::Device AdviceSubject(const std::string& device) {
-    devices::Device subject;
+bool IsById(const std::string& name) {
     // udev's by-id names start with the bus: "usb-1a86_USB_Serial-if00-port0".
-    if (device.substr(device.rfind('/') + 1).starts_with("usb-")) subject.byId = device;
+    return name.substr(name.rfind('/') + 1).starts_with("usb-");
+}
+
+// The device as the advice about the system's services names it: by the by-id name the port's
+// entry leads through, when it does, and the system device it reaches.
+devices::Device AdviceSubject(const std::string& path, const std::string& device, bool present) {
+    devices::Device subject;
+    subject.present = present;
+    const QFileInfo entry(QString::fromStdString(path));
+    if (const std::string named = entry.symLinkTarget().toStdString(); IsById(named)) {
+        subject.byId = named;
+    } else if (IsById(device)) {
+        subject.byId = device;
+    }
     subject.kernelPath = device;
-    subject.stableName = device;
+    subject.stableName = subject.byId.empty() ? device : subject.byId;
     return subject;
 }
 
 // What brltty or ModemManager may have done to the device, when they run.
-std::string ServiceAdvice(OpenError error, const std::string& device) {
-    const devices::Device subject = AdviceSubject(device);
+std::string ServiceAdvice(OpenError error, const std::string& path, const std::string& device) {
+    const devices::Device subject = AdviceSubject(path, device, error != OpenError::NotFound);
     if (error == OpenError::NotFound) {
         const std::string chip = devices::BrailleLookalikeChip(subject);
         if (!chip.empty() && devices::ProgramRuns("brltty"))
@@ -143,7 +154,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     if (device != path) result.device = device;
 #ifdef Q_OS_UNIX
     if (qtError == QSerialPort::DeviceNotFoundError) {
-        result.advice = ServiceAdvice(result.error, device);
+        result.advice = ServiceAdvice(result.error, path, device);
         return result;
     }
     switch (const int error = ProbeOpen(device)) {
@@ -179,7 +190,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
         result.holder = LockHolder(device);
         if (result.holder.empty()) result.holder = devices::ProgramHolding(device);
     }
-    result.advice = ServiceAdvice(result.error, device);
+    result.advice = ServiceAdvice(result.error, path, device);
 #endif
     return result;
 }

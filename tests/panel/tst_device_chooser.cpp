@@ -127,6 +127,7 @@ private slots:
     void finderPicksTheAdapterThatCame();
     void servicesThatTakeAdaptersAreNamed();
     void noPermissionNamesTheGroup();
+    void heldByModemManager();
 };
 
 // Nothing here may reach a device of the machine's.
@@ -315,6 +316,32 @@ void DeviceChooserTest::noPermissionNamesTheGroup() {
     QCOMPARE(panel.boxes.front().text,
              QStringLiteral("No permission to open /dev/ttyUSB9\nJoin its group dialout: sudo "
                             "usermod -aG dialout $USER, then log out and in."));
+}
+
+// A modem-class device that ModemManager holds as it probes it: the box names the holder and how
+// to mark the device as ignored.
+void DeviceChooserTest::heldByModemManager() {
+    const QTemporaryDir programs;
+    Adapter modem("usb-Arduino_Uno_95635333-if00", "pci-0000:00:14.0-usb-0:5:1.0");
+    QVERIFY(modem.Plug("ttyACM1"));
+    const RunningProgram modemManager(programs.path().toStdString(), "ModemManager",
+                                      "/dev/ttyACM1");
+    QVERIFY(modemManager.ok());
+    FreshPanel panel;
+    serial::SetDeviceForPort(1, modem.ById());
+    const testing::WithoutCapabilities ordinaryUser({CAP_SYS_ADMIN});
+    if (!ordinaryUser.ok()) QSKIP("cannot give up root's privileges here");
+    panel.Start();
+    QCOMPARE(panel.boxes.size(), std::size_t{1});
+    QCOMPARE(panel.boxes.front().text,
+             QStringLiteral("ie_Open - device already open\n/dev/ttyACM1 is held by ModemManager "
+                            "(PID %1)\nModemManager, running here, may send AT commands to "
+                            "Arduino Uno 95635333 (ttyACM1) when it appears.\nTo mark it as "
+                            "ignored, put this line in /etc/udev/rules.d/99-quarnel.rules: "
+                            "ENV{ID_SERIAL}==\"Arduino_Uno_95635333\", "
+                            "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\nthen run sudo udevadm control "
+                            "--reload and plug it in again.")
+                 .arg(modemManager.pid()));
 }
 
 QTEST_MAIN(DeviceChooserTest)
