@@ -1,7 +1,10 @@
 #include "devices/DeviceAdvice.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "devices/DeviceMerge.h"
 #include "devices/DeviceNames.h"
@@ -41,16 +44,26 @@ const Chip* ChipOf(const Device& device) {
     return nullptr;
 }
 
+// Whether a name may stand in a udev rule the user is told to write as root: only the characters
+// udev itself leaves in its names, so that no device's name can add a rule of its own.
+bool PlainForUdev(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("#+-.:=@_").find(c) != std::string_view::npos;
+    });
+}
+
 // The udev match that names this one device: its by-id identity, else its USB ids, else its
 // kernel name.
 std::string UdevMatch(const Device& device) {
-    if (const std::string serial = ByIdSerial(device.byId); !serial.empty())
+    if (const std::string serial = ByIdSerial(device.byId); PlainForUdev(serial))
         return "ENV{ID_SERIAL}==\"" + serial + "\"";
     if (device.vendorId && device.productId) {
         return "ATTRS{idVendor}==\"" + Hex4(*device.vendorId) + "\", ATTRS{idProduct}==\"" +
                Hex4(*device.productId) + "\"";
     }
-    return "KERNEL==\"" + BaseName(device.kernelPath) + "\"";
+    const std::string kernel = BaseName(device.kernelPath);
+    return "KERNEL==\"" + (PlainForUdev(kernel) ? kernel : std::string("?")) + "\"";
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ void DeviceMergeTest::modemManagerAdvice() {
     modem.productId = 0x43;
     QVERIFY(devices::ModemManagerAdvice(modem).find(
                 "ATTRS{idVendor}==\"2341\", ATTRS{idProduct}==\"0043\"") != std::string::npos);
+    // A name with characters udev never leaves in one cannot add to the rule the user writes.
+    modem.byId = "/dev/serial/by-id/usb-Evil\", RUN+=\"/bin/sh-if00";
+    QVERIFY(devices::ModemManagerAdvice(modem).find("RUN") == std::string::npos);
     Device adapter;
     adapter.kernelPath = "/dev/ttyUSB0";
     QVERIFY(!devices::ModemManagerMayProbe(adapter));
