@@ -8,13 +8,16 @@
 #include <system_error>
 
 #include "core/Exception.h"
+#include "core/ProgramFolder.h"
 #include "serial/PortNames.h"
 
 namespace serial {
 
 namespace {
 
-constexpr const char* kPortsFolder = "Kavro Programs/Quarnel/ports";
+// The folder of the port entries, below the user's configuration folder.
+constexpr core::JoinedText<64> kPortsFolder{core::kVendorFolder, "/", core::kProgramFolder,
+                                            "/ports"};
 
 // A name below a folder, one separator between them.
 std::string Below(std::string folder, const std::string& name) {
@@ -34,7 +37,7 @@ std::string ConfigFolder() {
 std::string PortEntryPath(std::uint16_t n) {
     const auto config = ConfigFolder();
     if (config.empty()) return {};
-    return Below(Below(config, kPortsFolder), "com" + std::to_string(n));
+    return Below(Below(config, kPortsFolder.text), "com" + std::to_string(n));
 }
 
 std::string DevicePathForPort(std::uint16_t n) {

@@ -1,16 +1,5 @@
 #include "serial/SystemSerialDevicePosix.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMetaObject>
-#include <cstring>
-
-#include "devices/DeviceAdvice.h"
-#include "devices/RunningPrograms.h"
-#include "serial/RefusingFolder.h"
-#include "serial/SystemSerialDevice.h"
-
-#ifdef Q_OS_UNIX
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -19,9 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#endif
+
+#include "devices/DeviceAdvice.h"
+#include "devices/RunningPrograms.h"
+#include "serial/RefusingFolder.h"
+#include "serial/SystemSerialDevice.h"
 
 namespace serial {
 namespace {
@@ -44,7 +41,6 @@ OpenError ToOpenError(QSerialPort::SerialPortError error) {
 // Qt locks a port under its device name, so a port reached through a link must be opened by the
 // name the link points to, or two opens of one device would not see each other's lock.
 std::string SystemName(const std::string& path) {
-#ifdef Q_OS_UNIX
     const QFileInfo file(QString::fromStdString(path));
     const QString target = file.canonicalFilePath();
     // A dangling link gives no canonical name, and one whose way a folder refuses gives itself:
@@ -52,11 +48,8 @@ std::string SystemName(const std::string& path) {
     if (file.isSymLink() && (target.isEmpty() || target == file.absoluteFilePath()))
         return file.symLinkTarget().toStdString();
     if (!target.isEmpty()) return target.toStdString();
-#endif
     return path;
 }
-
-#ifdef Q_OS_UNIX
 
 // The system's answer to an open of the device itself: 0 or the error number.
 int ProbeOpen(const std::string& device) {
@@ -141,8 +134,6 @@ std::string ServiceAdvice(OpenError error, const std::string& path, const std::s
     return {};
 }
 
-#endif
-
 // Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
 // taken by another program and a refused permission into one error; the system's answer to an
 // open of our own tells them apart.
@@ -152,7 +143,6 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     result.error = ToOpenError(qtError);
     result.detail = std::move(detail);
     if (device != path) result.device = device;
-#ifdef Q_OS_UNIX
     if (qtError == QSerialPort::DeviceNotFoundError) {
         result.advice = ServiceAdvice(result.error, path, device);
         return result;
@@ -191,7 +181,6 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
         if (result.holder.empty()) result.holder = devices::ProgramHolding(device);
     }
     result.advice = ServiceAdvice(result.error, path, device);
-#endif
     return result;
 }
 
@@ -333,12 +322,8 @@ void QtSerialDevice::onError(QSerialPort::SerialPortError error) {
 
 bool QtSerialDevice::hasHungUp() const {
     if (!port_.isOpen()) return false;
-#ifdef Q_OS_UNIX
     pollfd watch{static_cast<int>(port_.handle()), 0, 0};
     return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return false;  // elsewhere Qt reports a vanished device as a resource error
-#endif
 }
 
 void QtSerialDevice::becomeLost() {
