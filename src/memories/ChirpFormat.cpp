@@ -84,13 +84,13 @@ std::optional<std::size_t> ColumnIndex(const std::vector<std::string>& header,
     return static_cast<std::size_t>(found - header.begin());
 }
 
-const std::string* StoredText(const Memory& row, std::string_view column) {
-    for (const auto& [name, text] : row.columns) {
-        if (name == column) {
-            return &text;
+std::optional<std::string_view> StoredText(const Memory& row, std::string_view column) {
+    for (std::size_t i = 0; i < row.fields.Size(); ++i) {
+        if (row.fields.Name(i) == column) {
+            return row.fields[i];
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool IsPanelColumn(std::string_view column) {
@@ -120,9 +120,10 @@ bool Needed(const Memory& row, std::string_view column) {
 }
 
 // The text of a column for a row: the stored text while it still reads as the row's value.
-std::string ColumnText(const Memory& row, std::string_view column, const std::string* stored) {
+std::string ColumnText(const Memory& row, std::string_view column,
+                       std::optional<std::string_view> stored) {
     if (column == "Location") {
-        return stored && ReadLocation(*stored) == row.location ? *stored
+        return stored && ReadLocation(*stored) == row.location ? std::string(*stored)
                                                                : std::to_string(row.location);
     }
     if (column == "Name") {
@@ -132,34 +133,39 @@ std::string ColumnText(const Memory& row, std::string_view column, const std::st
         return row.comment;
     }
     if (column == "Frequency") {
-        return stored && ReadHz(*stored) == row.hz ? *stored
+        return stored && ReadHz(*stored) == row.hz ? std::string(*stored)
                                                    : receiver::FormatFrequencyTextWholeHz(row.hz);
     }
     if (column == "Mode") {
         return stored && ReadModeName(ModeSource::Chirp, Trimmed(*stored)).mode == row.mode
-                   ? *stored
+                   ? std::string(*stored)
                    : std::string(ModeName(ModeSource::Chirp, row.mode));
     }
     if (column == "Skip") {
-        return stored && !Trimmed(*stored).empty() == row.skip ? *stored
+        return stored && !Trimmed(*stored).empty() == row.skip ? std::string(*stored)
                                                                : std::string(row.skip ? "S" : "");
     }
     if (column == "Filter") {
         if (stored && (Trimmed(*stored).empty() ? NormalFilter(row.mode) == row.filter
                                                 : ReadFilter(*stored) == row.filter)) {
-            return *stored;
+            return std::string(*stored);
         }
         return std::string(receiver::FilterText(row.filter).value_or(""));
     }
-    return stored ? *stored : std::string(DefaultText(column));
+    return stored ? std::string(*stored) : std::string(DefaultText(column));
 }
 
 std::vector<std::string> HeaderOf(const std::vector<Memory>& rows) {
     std::vector<std::string> header;
     bool anyNew = rows.empty();
+    const std::vector<std::string>* lastNames = nullptr;  // the rows of one file share theirs
     for (const Memory& row : rows) {
-        anyNew = anyNew || row.columns.empty();
-        for (const auto& [name, text] : row.columns) {
+        anyNew = anyNew || row.fields.Empty();
+        if (!row.fields.Names() || row.fields.Names() == lastNames) {
+            continue;
+        }
+        lastNames = row.fields.Names();
+        for (const std::string& name : *lastNames) {
             if (!name.empty() && std::ranges::find(header, name) == header.end()) {
                 header.push_back(name);
             }
@@ -180,33 +186,42 @@ std::vector<std::string> HeaderOf(const std::vector<Memory>& rows) {
 
 }  // namespace
 
-std::optional<std::string_view> MissingChirpColumn(const std::vector<std::string>& header,
-                                                   bool needLocation) {
-    for (const std::string_view column : {"Location", "Frequency", "Mode"}) {
-        if ((column != "Location" || needLocation) && !ColumnIndex(header, column)) {
-            return column;
-        }
+ChirpHeader::ChirpHeader(std::vector<std::string> columns)
+    : names(std::make_shared<const std::vector<std::string>>(std::move(columns))) {
+    location = ColumnIndex(*names, "Location");
+    name = ColumnIndex(*names, "Name");
+    frequency = ColumnIndex(*names, "Frequency");
+    mode = ColumnIndex(*names, "Mode");
+    filter = ColumnIndex(*names, "Filter");
+    skip = ColumnIndex(*names, "Skip");
+    comment = ColumnIndex(*names, "Comment");
+}
+
+std::optional<std::string_view> MissingChirpColumn(const ChirpHeader& header, bool needLocation) {
+    if (needLocation && !header.location) {
+        return "Location";
+    }
+    if (!header.frequency) {
+        return "Frequency";
+    }
+    if (!header.mode) {
+        return "Mode";
     }
     return std::nullopt;
 }
 
-ChirpRow ReadChirpRow(const std::vector<std::string>& header, const CsvRecord& record,
-                      int location) {
+ChirpRow ReadChirpRow(const ChirpHeader& header, CsvRecord& record, int location) {
     ChirpRow result;
     Memory memory;
     memory.location = location;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        memory.columns.emplace_back(i < header.size() ? header[i] : std::string(),
-                                    record.fields[i]);
-    }
-    const auto field = [&](std::string_view column) -> std::optional<std::string_view> {
-        const auto index = ColumnIndex(header, column);
+    const auto field = [&](std::optional<std::size_t> index) -> std::optional<std::string_view> {
         if (!index || *index >= record.fields.size()) {
             return std::nullopt;
         }
         return record.fields[*index];
     };
-    if (const auto text = field("Location"); ColumnIndex(header, "Location")) {
+    if (header.location) {
+        const auto text = field(header.location);
         const auto value = text ? ReadLocation(*text) : std::nullopt;
         if (!value) {
             result.refusal = "location '" + std::string(text.value_or("")) +
@@ -215,14 +230,13 @@ ChirpRow ReadChirpRow(const std::vector<std::string>& header, const CsvRecord& r
         }
         memory.location = *value;
     }
-    const std::string frequency(field("Frequency").value_or(""));
     try {
-        memory.hz = receiver::ConvertFrequency(Trimmed(frequency)).hz;
+        memory.hz = receiver::ConvertFrequency(Trimmed(field(header.frequency).value_or(""))).hz;
     } catch (const receiver::RefusedFrequencyText& refusal) {
         result.refusal = refusal.Message();
         return result;
     }
-    const std::string modeName(Trimmed(field("Mode").value_or("")));
+    const std::string_view modeName = Trimmed(field(header.mode).value_or(""));
     const ModeReading mode = ReadModeName(ModeSource::Chirp, modeName);
     if (!mode.mode) {
         result.refusal = mode.refusal;
@@ -230,11 +244,11 @@ ChirpRow ReadChirpRow(const std::vector<std::string>& header, const CsvRecord& r
     }
     memory.mode = *mode.mode;
     if (mode.nearer) {
-        result.mapped = "mapped " + modeName + " to " +
+        result.mapped = "mapped " + std::string(modeName) + " to " +
                         std::string(receiver::ModeText(memory.mode).value_or(""));
     }
     memory.filter = NormalFilter(memory.mode);
-    if (const auto filter = field("Filter"); filter && !Trimmed(*filter).empty()) {
+    if (const auto filter = field(header.filter); filter && !Trimmed(*filter).empty()) {
         const auto value = ReadFilter(*filter);
         if (!value) {
             result.refusal = "filter '" + std::string(*filter) + "' is not one the panel has";
@@ -242,9 +256,10 @@ ChirpRow ReadChirpRow(const std::vector<std::string>& header, const CsvRecord& r
         }
         memory.filter = *value;
     }
-    memory.name = field("Name").value_or("");
-    memory.comment = field("Comment").value_or("");
-    memory.skip = !Trimmed(field("Skip").value_or("")).empty();
+    memory.name = field(header.name).value_or("");
+    memory.comment = field(header.comment).value_or("");
+    memory.skip = !Trimmed(field(header.skip).value_or("")).empty();
+    memory.fields = StoredFields(record.fields, header.names);
     result.memory = std::move(memory);
     return result;
 }
@@ -256,16 +271,16 @@ std::string WriteChirpRows(const std::vector<Memory>& rows) {
         std::vector<std::string> fields;
         std::size_t kept = 0;  // the fields written: up to the last one the row has or needs
         for (const std::string& column : header) {
-            const std::string* stored = StoredText(row, column);
+            const std::optional<std::string_view> stored = StoredText(row, column);
             fields.push_back(ColumnText(row, column, stored));
-            if (stored || row.columns.empty() || (IsPanelColumn(column) && Needed(row, column))) {
+            if (stored || row.fields.Empty() || (IsPanelColumn(column) && Needed(row, column))) {
                 kept = fields.size();
             }
         }
         fields.resize(kept);
-        for (const auto& [name, value] : row.columns) {
-            if (name.empty()) {
-                fields.push_back(value);
+        for (std::size_t i = 0; i < row.fields.Size(); ++i) {
+            if (row.fields.Name(i).empty()) {
+                fields.emplace_back(row.fields[i]);
             }
         }
         text += CsvLine(fields);

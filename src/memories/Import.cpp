@@ -1,5 +1,6 @@
 // Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks.
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -19,26 +20,22 @@ ImportResult Failed(FileFormat format, std::size_t line, std::string reason) {
 }
 
 ImportResult ReadChirp(std::string_view bytes) {
-    const CsvDocument document = ReadCsv(bytes);
-    if (document.unterminatedQuoteLine) {
-        return Failed(FileFormat::Chirp, *document.unterminatedQuoteLine,
-                      "a quoted field is not closed");
-    }
     ImportResult result;
-    const std::vector<std::string>* header = nullptr;
+    std::optional<ChirpHeader> header;
+    std::optional<ImportResult> failed;
     std::unordered_set<int> locations;
-    for (const CsvRecord& record : document.records) {
-        if (record.Blank()) {
-            continue;
+    const std::optional<std::size_t> unclosed = ReadCsv(bytes, [&](CsvRecord& record) {
+        if (failed || record.Blank()) {
+            return;
         }
         if (!header) {
-            header = &record.fields;
+            header.emplace(std::move(record.fields));
             if (const auto missing = MissingChirpColumn(*header, false)) {
-                return Failed(FileFormat::Chirp, record.line,
-                              "neither a CHIRP CSV file nor gqrx bookmarks: the header has no " +
-                                  std::string(*missing) + " column");
+                failed = Failed(FileFormat::Chirp, record.line,
+                                "neither a CHIRP CSV file nor gqrx bookmarks: the header has no " +
+                                    std::string(*missing) + " column");
             }
-            continue;
+            return;
         }
         ++result.report.read;
         ChirpRow row = ReadChirpRow(*header, record, static_cast<int>(result.rows.size()));
@@ -51,12 +48,18 @@ ImportResult ReadChirp(std::string_view bytes) {
         }
         if (!row.memory) {
             result.report.skipped.push_back({record.line, "skipped: " + row.refusal});
-            continue;
+            return;
         }
         if (!row.mapped.empty()) {
             result.report.mapped.push_back({record.line, row.mapped});
         }
         result.rows.push_back(std::move(*row.memory));
+    });
+    if (unclosed) {
+        return Failed(FileFormat::Chirp, *unclosed, "a quoted field is not closed");
+    }
+    if (failed) {
+        return std::move(*failed);
     }
     if (!header) {
         return Failed(FileFormat::Chirp, 1, "the file is empty");

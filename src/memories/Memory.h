@@ -5,6 +5,7 @@
 // filter; imports also read gqrx's bookmarks.csv, told from the content.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,28 @@
 #include <vector>
 
 namespace memories {
+
+// The fields a row came with, in its file's order, and the names its file's header gives them
+// (one list for all the rows of a file; a field beyond the header has none). The texts are kept
+// one after another in one string, so that a long list takes little room.
+class StoredFields {
+public:
+    StoredFields() = default;
+    StoredFields(const std::vector<std::string>& fields,
+                 std::shared_ptr<const std::vector<std::string>> names);
+
+    std::size_t Size() const { return ends_.size(); }
+    bool Empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t field) const;
+    // The header's name of a field; empty when it has none.
+    std::string_view Name(std::size_t field) const;
+    const std::vector<std::string>* Names() const { return names_.get(); }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_;
+    std::shared_ptr<const std::vector<std::string>> names_;
+};
 
 // One channel. Mode and filter are rows of receiver::kModes and receiver::kFilters.
 struct Memory {
@@ -22,9 +45,9 @@ struct Memory {
     int filter = 0;       // receiver::kFilters index
     bool skip = false;    // left out of a scan
     std::string comment;
-    // Every column the row came with, by its header's name, in the file's order, known or not:
-    // written back as it was, so a file nobody edited stays byte for byte as it was.
-    std::vector<std::pair<std::string, std::string>> columns;
+    // Every field the row came with, known or not: written back as they were, so a file nobody
+    // edited stays byte for byte as it was.
+    StoredFields fields;
 };
 
 // Why a value cannot be stored; nothing when it can.

@@ -57,7 +57,8 @@ void TMemoryList::Load() {
         return;
     }
     if (bytes->isEmpty()) return;
-    memories::ReadResult read = memories::ReadListFile(bytes->toStdString());
+    memories::ReadResult read = memories::ReadListFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     rows_ = std::move(read.rows);
     if (read.failure) {
         readOnly_ = true;
