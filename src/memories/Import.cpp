@@ -1,8 +1,8 @@
-// Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks.
+// Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks. The rows keep
+// the file's locations, repeated or not, until they are placed among the list's.
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "memories/ChirpFormat.h"
 #include "memories/Csv.h"
@@ -23,7 +23,6 @@ ImportResult ReadChirp(std::string_view bytes) {
     ImportResult result;
     std::optional<ChirpHeader> header;
     std::optional<ImportResult> failed;
-    std::unordered_set<int> locations;
     const std::optional<std::size_t> unclosed = ReadCsv(bytes, [&](CsvRecord& record) {
         if (failed || record.Blank()) {
             return;
@@ -38,14 +37,7 @@ ImportResult ReadChirp(std::string_view bytes) {
             return;
         }
         ++result.report.read;
-        ChirpRow row = ReadChirpRow(*header, record, static_cast<int>(result.rows.size()));
-        if (row.memory) {
-            if (!locations.insert(row.memory->location).second) {
-                row.refusal =
-                    "location " + std::to_string(row.memory->location) + " is already used";
-                row.memory.reset();
-            }
-        }
+        ChirpRow row = ReadChirpRow(*header, record, 0);
         if (!row.memory) {
             result.report.skipped.push_back({record.line, "skipped: " + row.refusal});
             return;
@@ -54,6 +46,7 @@ ImportResult ReadChirp(std::string_view bytes) {
             result.report.mapped.push_back({record.line, row.mapped});
         }
         result.rows.push_back(std::move(*row.memory));
+        result.lines.push_back(record.line);
     });
     if (unclosed) {
         return Failed(FileFormat::Chirp, *unclosed, "a quoted field is not closed");
@@ -64,6 +57,7 @@ ImportResult ReadChirp(std::string_view bytes) {
     if (!header) {
         return Failed(FileFormat::Chirp, 1, "the file is empty");
     }
+    result.ownLocations = header->location.has_value();
     result.report.imported = result.rows.size();
     return result;
 }

@@ -75,20 +75,39 @@ struct ImportLine {
     std::size_t line = 0;
     std::string reason;  // "mapped FM to NFM", "skipped: digital voice"...
 };
+struct MovedRow {
+    std::size_t line = 0;
+    int from = 0;  // the file's location, taken
+    int to = 0;    // the free one it went to
+};
 struct ImportReport {
     FileFormat format = FileFormat::Chirp;
     std::size_t read = 0;
     std::size_t imported = 0;
+    std::vector<MovedRow> moved;  // rows whose location was taken, in the file's order
     std::vector<ImportLine> mapped;
     std::vector<ImportLine> skipped;
     std::optional<ReadProblem> failure;  // an import that fails adds nothing
-    std::string Text() const;            // the report shown after every import
+    // The report shown after every import: the counts (or why nothing was added), and the lines
+    // behind them, those that share a reason together ("mapped FM to NFM: lines 2–39, 41"), and
+    // rows moved one after another as one ("locations 1–9 were taken, moved to 10–18: lines
+    // 2–10").
+    std::string Summary() const;
+    std::string Details() const;
 };
 struct ImportResult {
     std::vector<Memory> rows;
+    std::vector<std::size_t> lines;  // the line each row was read from
+    bool ownLocations = false;       // the file gave each row a location (CHIRP's Location)
     ImportReport report;
 };
 ImportResult Import(std::string_view bytes);
+
+// Gives the imported rows locations that no row of `list` has and no two share. A row keeps the
+// file's location where it is free, and only one already taken (in the list, or by an earlier
+// row of the file) moves to the next free one above it; the report says which moved. Rows
+// without locations of their own take the free ones after the list's last, in the file's order.
+void PlaceImported(const std::vector<Memory>& list, ImportResult& imported);
 
 std::string Export(const std::vector<Memory>& rows, FileFormat format);
 
