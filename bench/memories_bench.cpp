@@ -210,7 +210,7 @@ void BenchImport(PaintStamp& application, const char* path) {
     TMemoriesWindow* window = Quarnel->MemoriesWindow();
     const std::size_t before = Quarnel->MemoryList().Rows().size();
     window->Dialogs.ImportFile = [path] { return QString::fromLocal8Bit(path); };
-    window->Dialogs.Ask = [](const QString&) { return false; };
+    window->Dialogs.AskImport = [](const QString&) { return ImportChoice::Add; };
     platform::Application().SetDialogHook({});
     QElapsedTimer clock;
     double shown = -1;

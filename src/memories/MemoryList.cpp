@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "core/Exception.h"
 
@@ -43,6 +44,23 @@ int TMemoryList::NextFreeLocation() {
     int next = 0;
     for (const memories::Memory& memory : Rows()) next = std::max(next, memory.location + 1);
     return next;
+}
+
+std::vector<memories::Memory> TMemoryList::AfterImport(memories::ImportResult& imported,
+                                                       bool replace) {
+    std::vector<memories::Memory> rows;
+    if (!replace) rows = Rows();
+    memories::PlaceImported(rows, imported);
+    rows.insert(rows.end(), std::make_move_iterator(imported.rows.begin()),
+                std::make_move_iterator(imported.rows.end()));
+    imported.rows.clear();
+    return rows;
+}
+
+std::vector<memories::Memory> TMemoryList::Replace(std::vector<memories::Memory> rows) {
+    Load();
+    rows_.swap(rows);
+    return rows;
 }
 
 void TMemoryList::Load() {
