@@ -37,7 +37,7 @@ struct ChirpRow {
 
 // The header (the first record): the columns' names, and where the panel's own columns are.
 struct ChirpHeader {
-    explicit ChirpHeader(std::vector<std::string> names);
+    explicit ChirpHeader(std::vector<std::string> columns);
 
     std::shared_ptr<const std::vector<std::string>> names;
     std::optional<std::size_t> location, name, frequency, mode, filter, skip, comment;

@@ -20,7 +20,7 @@ std::optional<QByteArray> ReadImportFile(const QString& path, QString& error) {
     const QString tooLarge =
         QStringLiteral("%1 is larger than %2 MB, far more than any list of memories")
             .arg(shown)
-            .arg(kImportLimitBytes / (1024 * 1024));
+            .arg(kImportLimitBytes / (1024LL * 1024));
     if (info.size() > kImportLimitBytes) {
         error = tooLarge;
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextEdit>
 #include <cstdio>
 #include <vector>
 
@@ -81,6 +82,7 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
         // besides OK.
         for (QAbstractButton* button : box.buttons())
             if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
+        for (QTextEdit* edit : box.findChildren<QTextEdit*>()) edit->setAccessibleName("Details");
     }
     OpenBoxes().emplace_back(&box);
     box.exec();  // a nested event loop: events still arrive while the box is open

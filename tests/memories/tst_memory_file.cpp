@@ -177,7 +177,7 @@ void MemoryFileTest::anImportReadsOnlyARegularFileOfAListsSize() {
     QFETCH(QString, reason);
     if (reason.isEmpty()) {
         QVERIFY2(bytes, qPrintable(error));
-        QCOMPARE(bytes->size(), size);
+        QCOMPARE(bytes.value_or(QByteArray()).size(), size);
         return;
     }
     QVERIFY(!bytes);

@@ -622,7 +622,7 @@ private slots:
                      std::to_string(100 + row) +
                      ",,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,25.00,,25W,\r\n";
         WriteImport(path, bytes);
-        window->Dialogs.ImportFile = [&] { return path; };
+        window->Dialogs.ImportFile = [&] { return QString(path); };
         platform::Application().SetDialogHook({});
         QRect box;
         QRect screen;
