@@ -424,10 +424,16 @@ void TMemoriesWindow::ImportClick() {
         if (choice == ImportChoice::Cancel) return;
         StopScan();
         Undo.push(new ImportMemoriesCommand(
-            list_, list_.AfterImport(imported, choice == ImportChoice::Replace), [this] {
+            list_, list_.AfterImport(imported, choice == ImportChoice::Replace),
+            [this] {
                 StopScan();
                 Rows->Reset();
                 Commit();
+            },
+            [this] {
+                Status->setText(
+                    "The import cannot be undone: the list has changed since, and undoing it "
+                    "would lose that change.");
             }));
     }
     platform::DetailedMessageDlg(QString::fromStdString(imported.report.Summary()),

@@ -521,6 +521,32 @@ private slots:
         QVERIFY(panel.boxes.empty());
     }
 
+    // An import is not undone over a change made since that Ctrl+Z cannot undo (a store): the
+    // stored memory stays, and the status says why.
+    void importUndoKeepsALaterStore() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        const QString imported = folder.filePath("imported.csv");
+        WriteImport(imported, memories::Export({Row(1, "Channel A", 7100000, 0, 0)},
+                                               memories::FileFormat::Gqrx));
+        window->Dialogs.ImportFile = [&] { return QString(imported); };
+        window->Dialogs.AskImport = [](const QString&) { return ImportChoice::Replace; };
+        window->ImportButton->click();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        window->StoreButton->click();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->Table->setFocus();
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window->View->rowCount(), 2);
+        QCOMPARE(Names(window).first(), QString("Channel A"));
+        QVERIFY2(window->Status->text().startsWith("The import cannot be undone"),
+                 qPrintable(window->Status->text()));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
+    }
+
     // Rows whose locations repeat are all kept, and the report says which moved; a replace
     // starts from an empty list, so the list's own export comes back with its locations.
     void importKeepsEveryRow() {
