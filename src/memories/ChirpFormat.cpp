@@ -84,14 +84,37 @@ std::optional<std::size_t> ColumnIndex(const std::vector<std::string>& header,
     return static_cast<std::size_t>(found - header.begin());
 }
 
-std::optional<std::string_view> StoredText(const Memory& row, std::string_view column) {
-    for (std::size_t i = 0; i < row.fields.Size(); ++i) {
-        if (row.fields.Name(i) == column) {
-            return row.fields[i];
+// Where each column of the header written is among the fields of a row, found once for all the
+// rows that share their names (the rows of one file).
+class StoredColumns {
+public:
+    explicit StoredColumns(const std::vector<std::string>& header)
+        : header_(header), at_(header.size()) {}
+
+    // The text a row came with in a column of the header, by its index.
+    std::optional<std::string_view> Text(const Memory& row, std::size_t column) {
+        if (row.fields.Names() != names_) {
+            names_ = row.fields.Names();
+            at_.assign(header_.size(), std::nullopt);
+            for (std::size_t c = 0; c < header_.size() && names_; ++c) {
+                const auto found = std::ranges::find(*names_, header_[c]);
+                if (found != names_->end()) {
+                    at_[c] = static_cast<std::size_t>(found - names_->begin());
+                }
+            }
         }
+        const std::optional<std::size_t> at = at_[column];
+        if (!at || *at >= row.fields.Size()) {
+            return std::nullopt;
+        }
+        return row.fields[*at];
     }
-    return std::nullopt;
-}
+
+private:
+    const std::vector<std::string>& header_;
+    const std::vector<std::string>* names_ = nullptr;  // none: rows without fields of a file
+    std::vector<std::optional<std::size_t>> at_;
+};
 
 bool IsPanelColumn(std::string_view column) {
     return column == "Location" || column == "Name" || column == "Frequency" || column == "Mode" ||
@@ -158,18 +181,26 @@ std::string ColumnText(const Memory& row, std::string_view column,
 std::vector<std::string> HeaderOf(const std::vector<Memory>& rows) {
     std::vector<std::string> header;
     bool anyNew = rows.empty();
-    const std::vector<std::string>* lastNames = nullptr;  // the rows of one file share theirs
+    // The names of the fields the rows have, in the rows' order. The rows of one file share
+    // their names: how many of each list are taken so far.
+    std::vector<std::pair<const std::vector<std::string>*, std::size_t>> taken;
     for (const Memory& row : rows) {
         anyNew = anyNew || row.fields.Empty();
-        if (!row.fields.Names() || row.fields.Names() == lastNames) {
+        const std::vector<std::string>* names = row.fields.Names();
+        if (!names) {
             continue;
         }
-        lastNames = row.fields.Names();
-        for (const std::string& name : *lastNames) {
+        auto entry = std::ranges::find(taken, names, [](const auto& pair) { return pair.first; });
+        if (entry == taken.end()) {
+            entry = taken.insert(taken.end(), {names, 0});
+        }
+        for (std::size_t i = entry->second; i < std::min(row.fields.Size(), names->size()); ++i) {
+            const std::string& name = (*names)[i];
             if (!name.empty() && std::ranges::find(header, name) == header.end()) {
                 header.push_back(name);
             }
         }
+        entry->second = std::max(entry->second, std::min(row.fields.Size(), names->size()));
     }
     // A new row writes every column of the layout; a row from a file those it needs.
     for (const std::string_view column : kListColumns) {
@@ -267,17 +298,25 @@ ChirpRow ReadChirpRow(const ChirpHeader& header, CsvRecord& record, int location
 std::string WriteChirpRows(const std::vector<Memory>& rows) {
     const std::vector<std::string> header = HeaderOf(rows);
     std::string text = CsvLine(header);
+    StoredColumns storedColumns(header);
+    std::vector<std::string> fields;
     for (const Memory& row : rows) {
-        std::vector<std::string> fields;
+        fields.clear();
         std::size_t kept = 0;  // the fields written: up to the last one the row has or needs
-        for (const std::string& column : header) {
-            const std::optional<std::string_view> stored = StoredText(row, column);
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            const std::string& column = header[c];
+            const std::optional<std::string_view> stored = storedColumns.Text(row, c);
             fields.push_back(ColumnText(row, column, stored));
             if (stored || row.fields.Empty() || (IsPanelColumn(column) && Needed(row, column))) {
                 kept = fields.size();
             }
         }
-        fields.resize(kept);
+        // Fields without a name go after every column of the header, so that none reads as one.
+        bool unnamed = false;
+        for (std::size_t i = 0; i < row.fields.Size() && !unnamed; ++i) {
+            unnamed = row.fields.Name(i).empty();
+        }
+        fields.resize(unnamed ? header.size() : kept);
         for (std::size_t i = 0; i < row.fields.Size(); ++i) {
             if (row.fields.Name(i).empty()) {
                 fields.emplace_back(row.fields[i]);

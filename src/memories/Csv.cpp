@@ -99,7 +99,10 @@ std::optional<std::size_t> ReadCsv(std::string_view bytes,
 
 std::string CsvField(std::string_view value) {
     // A line that starts with "#" reads as a comment to many readers (and as gqrx's header here).
-    if (!value.starts_with('#') && value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool plain = !value.starts_with('#') && std::ranges::none_of(value, [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
         return std::string(value);
     }
     std::string quoted = "\"";
