@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -182,14 +183,13 @@ void BenchRecall(int count, WireTap& wire) {
 }
 
 // The file read as the list reads it: its bytes, then its rows.
-int BenchRead(const char* path) {
+int BenchRead(const char* path) try {
     memories::MemoryFile file(QString::fromLocal8Bit(path));
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    const std::optional<QByteArray> bytes = file.Read(error);
+    const core::Result<QByteArray> bytes = file.Read();
     if (!bytes) {
-        std::fprintf(stderr, "memories_bench: %s\n", qPrintable(error));
+        std::fprintf(stderr, "memories_bench: %s\n", bytes.Message().c_str());
         return 1;
     }
     const memories::ReadResult read = memories::ReadListFile(
@@ -201,6 +201,9 @@ int BenchRead(const char* path) {
     }
     std::printf("read_ms=%.3f rows=%zu\n", ms, read.rows.size());
     return 0;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "memories_bench: %s\n", failure.what());
+    return 1;
 }
 
 // Import's click with the file chosen and the rows added, to the report box drawn (closed as

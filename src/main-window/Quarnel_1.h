@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -115,6 +116,9 @@ extern TQuarnel* Quarnel;
 // The lines click tuning watches: CTS, DSR and DCD (not the ring indicator), 176 in all.
 constexpr std::uint8_t kClickTuneLines =
     serial::ModemLine::Cts | serial::ModemLine::Dsr | serial::ModemLine::Dcd;
+
+// Label3's caption for a track bar position: the IF shift it gives ("IF Shift = -3").
+QString IfShiftCaption(std::int32_t position);
 
 // Shared routines: every command reaches the wire through SendCommand.
 void SendCommand(const std::string& text, std::uint16_t count);

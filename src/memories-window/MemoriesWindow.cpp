@@ -224,7 +224,7 @@ void TMemoriesWindow::Open() {
 }
 
 void TMemoriesWindow::RestorePlace() {
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         if (registry.ReadString(settings::kMemoriesTop.name).empty()) return;
         move(settings::Read(registry, settings::kMemoriesLeft),
              settings::Read(registry, settings::kMemoriesTop));
@@ -235,7 +235,7 @@ void TMemoriesWindow::RestorePlace() {
 
 void TMemoriesWindow::StorePlace() {
     if (!isVisible()) return;
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         settings::Write(registry, settings::kMemoriesTop, y());
         settings::Write(registry, settings::kMemoriesLeft, x());
         settings::Write(registry, settings::kMemoriesWidth, width());
@@ -405,10 +405,10 @@ void TMemoriesWindow::ImportClick() {
     if (list_.ReadOnly()) return;
     const QString path = Dialogs.ImportFile();
     if (path.isEmpty()) return;
-    QString error;
-    const std::optional<QByteArray> bytes = memories::ReadImportFile(path, error);
+    const core::Result<QByteArray> bytes = memories::ReadImportFile(path);
     if (!bytes) {
-        platform::MessageDlg("The file could not be imported: " + error + ".\nNothing was added.",
+        platform::MessageDlg("The file could not be imported: " +
+                                 QString::fromStdString(bytes.Message()) + ".\nNothing was added.",
                              platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK}, 0);
         return;
     }

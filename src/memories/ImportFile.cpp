@@ -5,40 +5,41 @@
 #include <QFileInfo>
 
 namespace memories {
+namespace {
 
-std::optional<QByteArray> ReadImportFile(const QString& path, QString& error) {
+core::Failure FailureOf(const QString& message) {
+    return {message.toStdString()};
+}
+
+}  // namespace
+
+core::Result<QByteArray> ReadImportFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!info.exists()) {
-        error = QStringLiteral("%1 does not exist").arg(shown);
-        return std::nullopt;
+        return FailureOf(QStringLiteral("%1 does not exist").arg(shown));
     }
     if (!info.isFile()) {
-        error = QStringLiteral("%1 is not a regular file").arg(shown);
-        return std::nullopt;
+        return FailureOf(QStringLiteral("%1 is not a regular file").arg(shown));
     }
     const QString tooLarge =
         QStringLiteral("%1 is larger than %2 MB, far more than any list of memories")
             .arg(shown)
             .arg(kImportLimitBytes / (1024LL * 1024));
     if (info.size() > kImportLimitBytes) {
-        error = tooLarge;
-        return std::nullopt;
+        return FailureOf(tooLarge);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 cannot be read: %2").arg(shown, file.errorString());
-        return std::nullopt;
+        return FailureOf(QStringLiteral("%1 cannot be read: %2").arg(shown, file.errorString()));
     }
     // Read one byte past the limit: a file that grew since it was looked at is refused too.
     QByteArray bytes = file.read(kImportLimitBytes + 1);
     if (bytes.size() > kImportLimitBytes) {
-        error = tooLarge;
-        return std::nullopt;
+        return FailureOf(tooLarge);
     }
     if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1 cannot be read: %2").arg(shown, file.errorString());
-        return std::nullopt;
+        return FailureOf(QStringLiteral("%1 cannot be read: %2").arg(shown, file.errorString()));
     }
     return bytes;
 }

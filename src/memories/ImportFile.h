@@ -6,14 +6,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <optional>
+
+#include "core/Result.h"
 
 namespace memories {
 
 inline constexpr qint64 kImportLimitBytes = 64LL * 1024 * 1024;
 
-// The file's bytes; nothing, with the reason in `error`, when it is missing, not a regular file,
-// larger than kImportLimitBytes or cannot be read.
-std::optional<QByteArray> ReadImportFile(const QString& path, QString& error);
+// The file's bytes; a failure when it is missing, not a regular file, larger than
+// kImportLimitBytes or cannot be read.
+core::Result<QByteArray> ReadImportFile(const QString& path);
 
 }  // namespace memories
