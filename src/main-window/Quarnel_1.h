@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "main-window/StartupRestore.h"
 #include "memories/MemoryList.h"
 #include "model/ReceiverModel.h"
 #include "platform/Controls.h"
@@ -14,6 +13,7 @@
 #include "remote/RemoteControl.h"
 #include "serial/ComPort.h"
 #include "settings/Registry.h"
+#include "startup/StartupRestore.h"
 
 class TMemoriesWindow;
 
