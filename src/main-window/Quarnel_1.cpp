@@ -119,11 +119,13 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
             settings::Write(registry, settings::kAtt, RadioGroup5->ItemIndex());
         });
         if (Quarnel->WindowState() != TWindowState::wsNormal) return;
-        if (memoriesWindow_) memoriesWindow_->StorePlace();
         RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
             settings::Write(registry, settings::kForm1Top, Quarnel->Top());
             settings::Write(registry, settings::kForm1Left, Quarnel->Left());
         });
+        // The Memories window's place comes last, in a key of its own: a failure there costs
+        // none of the values above.
+        if (memoriesWindow_) memoriesWindow_->StorePlace();
     } catch (const std::exception& error) {
         Application().HandleException(error);
     }
