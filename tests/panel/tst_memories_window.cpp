@@ -211,8 +211,8 @@ private slots:
     void refusedPlaceKeepsMainWindowValues() {
         MemoriesPanel panel;
         panel.Open();
-        const std::wstring path = core::Utf16(std::string(settings::kApplicationKey) + "\\" +
-                                              settings::kMemories.group);
+        const std::wstring path =
+            core::Utf16(std::string(settings::kApplicationKey) + "\\" + settings::kMemories.group);
         HKEY key = nullptr;
         QCOMPARE(::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
                                    READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr),
