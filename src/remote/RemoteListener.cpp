@@ -11,8 +11,11 @@
 #include "settings/SettingsBlock.h"
 
 TRemoteListener::TRemoteListener(platform::TMenuItem* item, remote::Executor executor,
-                                 QObject* parent)
-    : QObject(parent), item_(item), executor_(std::move(executor)) {
+                                 remote::AfterAnswer afterAnswer, QObject* parent)
+    : QObject(parent),
+      item_(item),
+      executor_(std::move(executor)),
+      afterAnswer_(std::move(afterAnswer)) {
     item_->SetCheckable(true);
 }
 
@@ -50,8 +53,8 @@ std::optional<QString> TRemoteListener::Listen(const Address& address) {
             item_->SetChecked(false);
             return *error;
         }
-        listener_ =
-            std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandTurn);
+        listener_ = std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandTurn,
+                                                                            afterAnswer_);
     }
     const std::optional<QString> reason = listener_->Listen(address.host, address.port);
     item_->SetChecked(!reason);

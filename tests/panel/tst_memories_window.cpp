@@ -428,6 +428,7 @@ private slots:
             case 4: {
                 remote::Request request = remote::ParseRequest("L AF 0.5");
                 Quarnel->RemoteControl->Execute(request);
+                Quarnel->RemoteControl->AfterAnswer();
                 break;
             }
             case 5:
