@@ -25,6 +25,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
+const QString kWatchListener = QStringLiteral(QUARNEL_WATCH_LISTENER);
 
 // What the panel sends at a first start: 145.312 MHz, LSB, 3 KHz.
 const QByteArray kFirstCommand = "K00145312000000000\r\n";
@@ -202,6 +203,39 @@ private slots:
         QVERIFY2(
             secondOnLine - firstOnLine >= 100,
             qPrintable(QString("the next command %1 ms after").arg(secondOnLine - firstOnLine)));
+    }
+
+    // ./run demo's word on remote control (tools/watch-listener): that it listens only once the
+    // panel does, and what happened when another program holds the port.
+    void demoSaysWhetherItListens_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("free port") << false << QByteArray("Remote control listens on 127.0.0.1:%1 ");
+        QTest::newRow("port taken") << true
+                                    << QByteArray(
+                                           "Remote control cannot listen on 127.0.0.1:%1: another "
+                                           "program listens on port %1.");
+    }
+    void demoSaysWhetherItListens() {
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, said);
+        testing::Pty pty;
+        QTemporaryDir home;
+        QTcpServer other;
+        if (taken) QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = taken ? other.serverPort() : FreePort();
+        QVERIFY(pty.ok() && home.isValid() && port != 0);
+        QVERIFY(MakeConfig(home.path(), pty, port));
+        QProcess watcher;
+        watcher.start(kWatchListener,
+                      {QString::number(QCoreApplication::applicationPid()), QString::number(port)});
+        QVERIFY(watcher.waitForStarted());
+        Panel panel(home.path());
+        QVERIFY(watcher.waitForFinished(30000));
+        const QByteArray output = watcher.readAllStandardOutput();
+        const QByteArray expected = QString::fromUtf8(said).arg(port).toUtf8();
+        QVERIFY2(output.startsWith(expected), output.constData());
+        QCOMPARE(output.count("Remote control"), qsizetype(1));
     }
 
     // Eight clients flood F lines; the window is closed by a signal meanwhile. The program ends
