@@ -350,6 +350,51 @@ private slots:
         QCOMPARE(Read(kStartup, "ATT"), std::string("1"));
     }
 
+    // A write batch saves once, at its Commit: its values read back meanwhile, the last of a
+    // name counts, the file's other values stay. A batch that cannot be stored raises with its
+    // first value's name and leaves the file as it was.
+    void writeBatch() {
+        Write(kStartup, "Frequency", "7.1");
+        Write(kStartup, "ATT", "1");
+        const QByteArray before = FileBytes();
+        {
+            settings::TWriteBatch batch;
+            Write(kStartup, "Mode", "2");
+            Write(kPositions, "Form1.Top", "5");
+            Write(kStartup, "Mode", "3");
+            QCOMPARE(FileBytes(), before);
+            QCOMPARE(Read(kStartup, "Mode"), std::string("3"));
+            batch.Commit();
+            QCOMPARE(FileBytes().count("Mode="), qsizetype(1));
+        }
+        QSettings stored(file_, QSettings::IniFormat);
+        QCOMPARE(stored.value("Startup/Mode").toString(), QString("3"));
+        QCOMPARE(stored.value("Startup/ATT").toString(), QString("1"));
+        QCOMPARE(stored.value("Form Positions/Form1.Top").toString(), QString("5"));
+
+        const QByteArray written = FileBytes();
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(written.size() + 16);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString message;
+        {
+            settings::TWriteBatch batch;
+            Write(kPositions, "Form1.Left", "9");
+            Write(kStartup, "Frequency", std::string(400, 'x'));
+            message = MessageOf([&] { batch.Commit(); });
+        }
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_DFL);
+        QCOMPARE(message, QString("Failed to set data for 'Form1.Left'"));
+        QCOMPARE(FileBytes(), written);
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(Read(kPositions, "Form1.Left"), std::string());
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
     // A process killed at any moment of a save leaves the file as one save or the one before
     // wrote it, never a mix; and what it leaves behind (its lock) does not stop the next save.
     void killDuringSaveNeverTears() {

@@ -210,7 +210,8 @@ private slots:
     void demoSaysWhetherItListens_data() {
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QByteArray>("said");
-        QTest::newRow("free port") << false << QByteArray("Remote control listens on 127.0.0.1:%1 ");
+        QTest::newRow("free port")
+            << false << QByteArray("Remote control listens on 127.0.0.1:%1 ");
         QTest::newRow("port taken") << true
                                     << QByteArray(
                                            "Remote control cannot listen on 127.0.0.1:%1: another "
