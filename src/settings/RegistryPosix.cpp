@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "settings/IniText.h"
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
 
@@ -57,11 +58,30 @@ std::optional<QString> StoreFile() {
     return std::nullopt;
 }
 
+// QSettings reads and writes the file through these (ini::Read, ini::Write): its own INI reader
+// would decode Qt's typed forms, "@Variant(...)" among them, which can make it reserve
+// gigabytes. What cannot be read is left out, as QSettings' own reader does.
+bool ReadStoreText(QIODevice& device, QSettings::SettingsMap& values) {
+    values = ini::Read(device.readAll());
+    return true;
+}
+
+bool WriteStoreText(QIODevice& device, const QSettings::SettingsMap& values) {
+    const QByteArray text = ini::Write(values);
+    return device.write(text) == text.size();
+}
+
+QSettings::Format StoreFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(
+        QStringLiteral("conf"), &ReadStoreText, &WriteStoreText, Qt::CaseSensitive);
+    return format;
+}
+
 // The store, or nothing when its file may not be touched.
 std::unique_ptr<QSettings> OpenStore() {
     const std::optional<QString> file = StoreFile();
     if (!file) return nullptr;
-    return std::make_unique<QSettings>(*file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(*file, StoreFormat());
 }
 
 // The QSettings group of a registry key path below the application key, or nothing for any
@@ -352,9 +372,9 @@ std::string TRegistry::ReadString(const std::string& name) {
     }
     store->beginGroup(group);
     if (!store->contains(key)) return {};
-    // "@Invalid()" reads as an invalid QVariant, "@ByteArray(...)" as a QByteArray, an unquoted
-    // text with commas as a QStringList, "@Variant(...)", "@Rect(...)" etc. as their types, and a
-    // registry number as an integer: all of them are not strings.
+    // A value in one of Qt's typed forms ("@Variant(...)", "@ByteArray(...)", ...) or an
+    // unquoted text with commas (a list) is kept as its own text, never decoded, and is no
+    // string (IniText.h).
     const QVariant value = store->value(key);
     if (value.typeId() != QMetaType::QString)
         throw core::Exception("Invalid data type for '" + name + "'");

@@ -19,10 +19,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
@@ -193,12 +195,49 @@ private slots:
         QTest::newRow("at sign") << QByteArray("@Variant(x)");
         QTest::newRow("semicolon hash") << QByteArray("; not # a comment");
         QTest::newRow("backslash tab") << QByteArray("C:\\dir\\\tx");
+        QTest::newRow("NUL and digits") << QByteArray(
+            "a\0"
+            "7\x01"
+            "f",
+            5);
     }
     void roundTrip() {
         QFETCH(QByteArray, text);
         Write(kStartup, "Frequency", text.toStdString());
         QCOMPARE(QByteArray::fromStdString(Read(kStartup, "Frequency")), text);
         QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});  // no temporary files left
+    }
+
+    // The file has the layout QSettings' own INI format gives it: the same values written one
+    // by one make the same bytes (sections and keys by name).
+    void layoutAsQSettingsWritesIt() {
+        const std::vector<std::array<std::string, 3>> values = {
+            {kStartup, "Frequency", "145.312"},
+            {kPositions, "Form1.Top", "-20"},
+            {kStartup, "Freq. Step", "3"},
+            {kStartup, "Commas", "1, 2,3"},
+            {kStartup, "Blanks", "  two  "},
+            {kStartup, "At", "@Variant(x)"},
+            {kStartup, "Controls",
+             "a\tb\nc\x01"
+             "7"},
+            {kStartup, "Quotes", "say \"hi\" \\ x;y"},
+            {kStartup, "Grüße", "Grüße, 7 € · 日本"},
+            {settings::kRemoteControl.path, "Port", "4532"},
+        };
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString qtFile = elsewhere.filePath("qt.conf");
+        for (const auto& [key, name, text] : values) {
+            Write(key, name, text);
+            QSettings qt(qtFile, QSettings::IniFormat);
+            const QString group = QString::fromStdString(key).section('\\', -1);
+            qt.setValue(group + "/" + QString::fromStdString(name), QString::fromStdString(text));
+        }
+        QFile qtBytes(qtFile);
+        QVERIFY(qtBytes.open(QIODevice::ReadOnly));
+        QCOMPARE(FileBytes(), qtBytes.readAll());
+        for (const auto& [key, name, text] : values) QCOMPARE(Read(key, name), text);
     }
 
     void locationAndGroups() {
@@ -245,8 +284,14 @@ private slots:
         QTest::newRow("empty") << QByteArray("Mode=") << QString("");
         QTest::newRow("quoted commas") << QByteArray("Mode=\"1, 2\"") << QString("1, 2");
         QTest::newRow("escaped at") << QByteArray("Mode=@@x") << QString("@x");
-        QTest::newRow("string form") << QByteArray("Mode=@String(abc)") << QString("abc");
-        QTest::newRow("unknown form") << QByteArray("Mode=@Unknown(1)") << QString("@Unknown(1)");
+        // Any text with one leading "@" is one of Qt's typed forms, never decoded.
+        QTest::newRow("string form") << QByteArray("Mode=@String(abc)") << invalid;
+        QTest::newRow("unknown form") << QByteArray("Mode=@Unknown(1)") << invalid;
+        QTest::newRow("quoted variant") << QByteArray("Mode=\"@Variant(\\0)\"") << invalid;
+        QTest::newRow("escaped at, quoted") << QByteArray("Mode=\"@@1, 2\"") << QString("@1, 2");
+        // A string list of a billion strings, as QDataStream gives its count.
+        QTest::newRow("huge list variant")
+            << QByteArray("Mode=@Variant(\\0\\0\\0\\xb=@Re\\0\\0\\0\\0)") << invalid;
     }
     void handWrittenValues() {
         QFETCH(QByteArray, line);
