@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace settings::ini {
 
@@ -15,18 +16,27 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // The character of a named escape ("\\n" and the like).
 std::optional<char> NamedEscape(char e) {
     switch (e) {
-        case 'a': return '\a';
-        case 'b': return '\b';
-        case 'f': return '\f';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
-        case 'v': return '\v';
+        case 'a':
+            return '\a';
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'v':
+            return '\v';
         case '"':
         case '?':
         case '\'':
-        case '\\': return e;
-        default: return std::nullopt;
+        case '\\':
+            return e;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -73,8 +83,8 @@ QByteArrayView NextLine(QByteArrayView text, qsizetype& pos, qsizetype& equals) 
         } else if (c == '\\' && i < text.size()) {
             const char next = text[i++];
             // \r\n and \n\r after a backslash are one line break
-            if (i < text.size() && ((next == '\n' && text[i] == '\r') ||
-                                    (next == '\r' && text[i] == '\n')))
+            if (i < text.size() &&
+                ((next == '\n' && text[i] == '\r') || (next == '\r' && text[i] == '\n')))
                 ++i;
         } else if (c == '"') {
             inQuotes = !inQuotes;
@@ -108,10 +118,9 @@ QString UnescapedKey(QByteArrayView key) {
             digits = 4;
         }
         bool ok = false;
-        const ushort code =
-            first + digits <= decoded.size()
-                ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16)
-                : ushort(0);
+        const ushort code = first + digits <= decoded.size()
+                                ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16)
+                                : ushort(0);
         if (!ok) {
             result += QLatin1Char('%');
             ++i;
@@ -123,9 +132,10 @@ QString UnescapedKey(QByteArrayView key) {
     return result;
 }
 
-// A value's text with its quotes and escapes resolved; nothing when it is a list (a comma
-// outside quotes).
-std::optional<QString> UnescapedValue(QByteArrayView text) {
+// A value's texts with their quotes and escapes resolved: one, or the items of a list (split by
+// the commas outside quotes).
+QStringList UnescapedValues(QByteArrayView text) {
+    QStringList items;
     QString result;
     bool inQuotes = false;
     bool quoted = false;       // the value had quotes: its blanks are its own
@@ -176,7 +186,14 @@ std::optional<QString> UnescapedValue(QByteArrayView text) {
             keepBlanks = result.size();
             continue;
         }
-        if (c == ',' && !inQuotes) return std::nullopt;
+        if (c == ',' && !inQuotes) {
+            chopBlanks();
+            items << std::exchange(result, QString());
+            quoted = false;
+            keepBlanks = 0;
+            for (++i; i < text.size() && (text[i] == ' ' || text[i] == '\t');) ++i;
+            continue;
+        }
         qsizetype end = i + 1;
         while (end < text.size() && text[end] != '\\' && text[end] != '"' && text[end] != ',')
             ++end;
@@ -184,16 +201,19 @@ std::optional<QString> UnescapedValue(QByteArrayView text) {
         i = end;
     }
     chopBlanks();
-    return result;
+    items << result;
+    return items;
 }
 
-// The value a line's text gives: a string, or its own text when it is a list or a typed form.
+// The value a line's text gives: a string; a list as its texts (a QStringList); a typed form
+// as its text, undecoded (a QByteArray, UTF-8).
 QVariant ValueOf(QByteArrayView text) {
-    const std::optional<QString> value = UnescapedValue(text);
-    if (!value || (value->startsWith(QLatin1Char('@')) && !value->startsWith(QLatin1String("@@"))))
-        return QVariant(Trimmed(text).toByteArray());
-    if (value->startsWith(QLatin1Char('@'))) return QVariant(value->mid(1));
-    return QVariant(*value);
+    const QStringList items = UnescapedValues(text);
+    if (items.size() > 1) return QVariant(items);
+    const QString& value = items.front();
+    if (value.startsWith(QLatin1String("@@"))) return QVariant(value.mid(1));
+    if (value.startsWith(QLatin1Char('@'))) return QVariant(value.toUtf8());
+    return QVariant(value);
 }
 
 void AppendEscapedKey(const QString& key, QByteArray& out) {
@@ -215,11 +235,10 @@ void AppendEscapedKey(const QString& key, QByteArray& out) {
     }
 }
 
-// A string as QSettings writes it: control characters escaped (and a hex digit right after a
+// A text as QSettings writes it: control characters escaped (and a hex digit right after a
 // numeric escape, which would otherwise continue it), quotes around a text with ";", "," or "="
-// or with a blank at either end, a leading "@" doubled.
-void AppendEscapedString(const QString& text, QByteArray& out) {
-    const QString value = text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+// or with a blank at either end.
+void AppendEscaped(const QString& value, QByteArray& out) {
     const qsizetype start = out.size();
     bool needsQuotes = false;
     bool escapeNextIfHex = false;
@@ -242,15 +261,33 @@ void AppendEscapedString(const QString& text, QByteArray& out) {
                 escape(i, "\\0");
                 escapeNextIfHex = true;
                 break;
-            case '\a': escape(i, "\\a"); break;
-            case '\b': escape(i, "\\b"); break;
-            case '\f': escape(i, "\\f"); break;
-            case '\n': escape(i, "\\n"); break;
-            case '\r': escape(i, "\\r"); break;
-            case '\t': escape(i, "\\t"); break;
-            case '\v': escape(i, "\\v"); break;
-            case '"': escape(i, "\\\""); break;
-            case '\\': escape(i, "\\\\"); break;
+            case '\a':
+                escape(i, "\\a");
+                break;
+            case '\b':
+                escape(i, "\\b");
+                break;
+            case '\f':
+                escape(i, "\\f");
+                break;
+            case '\n':
+                escape(i, "\\n");
+                break;
+            case '\r':
+                escape(i, "\\r");
+                break;
+            case '\t':
+                escape(i, "\\t");
+                break;
+            case '\v':
+                escape(i, "\\v");
+                break;
+            case '"':
+                escape(i, "\\\"");
+                break;
+            case '\\':
+                escape(i, "\\\\");
+                break;
             default:
                 if (c <= 0x1F) {
                     escape(i, "\\x" + QByteArray::number(uint(c), 16));
@@ -267,6 +304,29 @@ void AppendEscapedString(const QString& text, QByteArray& out) {
     }
 }
 
+// A value as ValueOf gives it, written so that it reads back the same: a string with a leading
+// "@" doubled, a list's texts joined by ", ", a typed form's text as it is.
+void AppendValue(const QVariant& value, QByteArray& out) {
+    switch (value.typeId()) {
+        case QMetaType::QStringList: {
+            const QStringList items = value.toStringList();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (i > 0) out += ", ";
+                AppendEscaped(items[i], out);
+            }
+            return;
+        }
+        case QMetaType::QByteArray:
+            AppendEscaped(QString::fromUtf8(value.toByteArray()), out);
+            return;
+        default: {
+            const QString text = value.toString();
+            AppendEscaped(text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text, out);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 QSettings::SettingsMap Read(QByteArrayView text) {
@@ -277,7 +337,8 @@ QSettings::SettingsMap Read(QByteArrayView text) {
     for (QByteArrayView line; !(line = NextLine(text, pos, equals)).empty();) {
         if (line.front() == '[') {
             const qsizetype close = line.indexOf(']');
-            const QByteArrayView name = Trimmed(close < 0 ? line.sliced(1) : line.sliced(1, close - 1));
+            const QByteArrayView name =
+                Trimmed(close < 0 ? line.sliced(1) : line.sliced(1, close - 1));
             if (name.compare("general", Qt::CaseInsensitive) == 0) {
                 section.clear();
                 continue;
@@ -319,10 +380,7 @@ QByteArray Write(const QSettings::SettingsMap& values) {
             const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
             AppendEscapedKey(slash < 0 ? it.key() : it.key().mid(slash + 1), out);
             out += '=';
-            if (it.value().typeId() == QMetaType::QString)
-                AppendEscapedString(it.value().toString(), out);
-            else
-                out += it.value().toByteArray();  // a value kept as its own text
+            AppendValue(it.value(), out);
             out += '\n';
         }
     }

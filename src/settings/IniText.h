@@ -7,8 +7,9 @@
 // The settings file's text, in the layout of QSettings' INI format ("[Form%20Positions]",
 // "Freq.%20Step=2", its quotes and escapes), with every value a string. A value in one of Qt's
 // typed forms (any text that starts with a single "@": "@Variant(...)", "@ByteArray(...)",
-// "@Rect(...)", ...) or a list of texts ("1, 2") is never decoded: it is kept as its own text
-// in a QByteArray, which no read takes for a string, and written back as it stood.
+// "@Rect(...)", ...) is never decoded: it is kept as its text in a QByteArray, and a list of
+// texts ("1, 2") as a QStringList, neither of which a read takes for a string; both are written
+// back so that they read the same again.
 namespace settings::ini {
 
 // The text's values by key ("Startup/Mode"; a key before any section, or in "[General]", has no

@@ -497,6 +497,8 @@ private slots:
             "[Startup]\nMode=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\0\\x5)\n");
         QTest::newRow("list with a NUL") << QByteArray("T=,\0", 4);
         QTest::newRow("key in no group") << QByteArray("[\n=");
+        QTest::newRow("typed form with an open quote") << QByteArray("[S]\nn=@V\"(\\0\n");
+        QTest::newRow("list with an open quote") << QByteArray("[S]\nn=1, \"2\\\n");
     }
     void foreignValuesDoNotBlockWrites() {
         QFETCH(QByteArray, file);
