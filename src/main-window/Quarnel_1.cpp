@@ -108,8 +108,10 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
     RemoteControl->Server().Stop();
     ApdComPort1->SetOpen(false);
     // The program can always be closed: a store that cannot be written is reported once and the
-    // close goes on (the rest of the writes would only fail the same way).
+    // close goes on (the rest of the writes would only fail the same way). The values are
+    // stored in one save.
     try {
+        settings::TWriteBatch batch;
         RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
             settings::Write(registry, settings::kFrequency, Edit1->Text().toStdString());
             settings::Write(registry, settings::kMode, RadioGroup1->ItemIndex());
@@ -118,12 +120,16 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
             settings::Write(registry, settings::kNb, RadioGroup4->ItemIndex());
             settings::Write(registry, settings::kAtt, RadioGroup5->ItemIndex());
         });
-        if (Quarnel->WindowState() != TWindowState::wsNormal) return;
-        if (memoriesWindow_) memoriesWindow_->StorePlace();
-        RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
-            settings::Write(registry, settings::kForm1Top, Quarnel->Top());
-            settings::Write(registry, settings::kForm1Left, Quarnel->Left());
-        });
+        if (Quarnel->WindowState() == TWindowState::wsNormal) {
+            RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
+                settings::Write(registry, settings::kForm1Top, Quarnel->Top());
+                settings::Write(registry, settings::kForm1Left, Quarnel->Left());
+            });
+            // The Memories window's place comes last, in a key of its own: a failure there
+            // costs none of the values above.
+            if (memoriesWindow_) memoriesWindow_->StorePlace();
+        }
+        batch.Commit();
     } catch (const std::exception& error) {
         Application().HandleException(error);
     }

@@ -1,5 +1,7 @@
 #include "model/ReceiverModel.h"
 
+#include <utility>
+
 #include "core/Exception.h"
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
@@ -34,9 +36,27 @@ std::uint16_t ReceiverModel::ComPortNumber() const {
 }
 
 void ReceiverModel::Send(const std::string& text, std::uint16_t count) {
+    TakePendingPause();
     if (!link_.Open()) link_.SetOpen(true);
     link_.PutBlock(text.data(), count);
     // The receiver needs each command digested before the next one arrives.
+    if (pauseHeld_)
+        pausePending_ = true;
+    else
+        core::Sleep(kPauseMs);
+}
+
+void ReceiverModel::HoldPause() {
+    pauseHeld_ = true;
+}
+
+void ReceiverModel::ReleasePause() {
+    pauseHeld_ = false;
+    TakePendingPause();
+}
+
+void ReceiverModel::TakePendingPause() {
+    if (!std::exchange(pausePending_, false)) return;
     core::Sleep(kPauseMs);
 }
 

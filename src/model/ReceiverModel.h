@@ -61,8 +61,14 @@ public:
     std::uint16_t ComPortNumber() const;
 
     // Writes the first `count` bytes of the command, opening the link first when it is closed,
-    // then pauses 100 ms.
+    // then pauses 100 ms (while the pause is held: before the next command, see HoldPause).
     void Send(const std::string& text, std::uint16_t count);
+    // Lets a remote client's command be answered before its pause: until ReleasePause, Send
+    // leaves its pause pending instead of taking it, and the next Send takes it before it
+    // writes, so the commands on the wire keep their pacing. ReleasePause takes a pause still
+    // pending.
+    void HoldPause();
+    void ReleasePause();
     // The frequency command for `hz` with the current mode and filter; the frequency is the one
     // last sent once the link took it.
     void SendFrequency(std::int32_t hz);
@@ -102,10 +108,13 @@ public:
 
 private:
     void Tell(Change change) const;
+    void TakePendingPause();
 
     serial::ComPort& link_;
     ReceiverState state_;
     std::uint64_t modeChanges_ = 0;
+    bool pauseHeld_ = false;
+    bool pausePending_ = false;
     std::vector<Observer> observers_;
 };
 

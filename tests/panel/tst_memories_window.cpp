@@ -29,6 +29,16 @@
 #include "memories/MemoryFile.h"
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
+#ifdef Q_OS_WIN
+#include "core/Win32Text.h"
+#include "settings/StorePaths.h"
+// After the project's headers: windows.h's macro HKEY_CURRENT_USER would replace the name of the
+// store's TRootKey value. sddl.h needs windows.h first.
+#include <windows.h>
+// clang-format off
+#include <sddl.h>
+// clang-format on
+#endif
 
 using panel_testing::PanelFixture;
 
@@ -206,6 +216,47 @@ private slots:
         Quarnel->Memories1->Click();
         QCOMPARE(Quarnel->MemoriesWindow()->size(), QSize(900, 420));
     }
+
+#ifdef Q_OS_WIN
+    // The Memories window's place is written after the main window's values: a key of its own
+    // that refuses it costs none of them.
+    void refusedPlaceKeepsMainWindowValues() {
+        MemoriesPanel panel;
+        panel.Open();
+        const std::wstring path =
+            core::Utf16(std::string(settings::kApplicationKey) + "\\" + settings::kMemories.group);
+        HKEY key = nullptr;
+        QCOMPARE(::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                   READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr),
+                 LSTATUS(ERROR_SUCCESS));
+        const auto setAccess = [key](const wchar_t* sddl) {
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            QVERIFY(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                           &descriptor, nullptr));
+            QCOMPARE(::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor),
+                     LSTATUS(ERROR_SUCCESS));
+            ::LocalFree(descriptor);
+        };
+        struct Restore {
+            HKEY key;
+            std::function<void()> full;
+            ~Restore() {
+                full();
+                ::RegCloseKey(key);
+            }
+        } restore{key, [&setAccess] { setAccess(L"D:P(A;;KA;;;WD)"); }};
+        setAccess(L"D:P(A;;KR;;;WD)");  // read only, for everyone
+        const QString top = QString::number(Quarnel->Top());
+        const QString left = QString::number(Quarnel->Left());
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), top);
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Left), left);
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("145.312"));
+        QCOMPARE(PanelFixture::Stored(settings::kMemoriesTop), QString("<none>"));
+        QCOMPARE(panel.boxes.size(), std::size_t(1));
+        QCOMPARE(panel.boxes[0].text, QString("Failed to set data for 'Top'"));
+    }
+#endif
 
     // Enter and a double-click recall the row: one frequency command, the bytes Set sends with
     // that mode and filter, then the pause; the main window shows it.
@@ -389,6 +440,7 @@ private slots:
             case 4: {
                 remote::Request request = remote::ParseRequest("L AF 0.5");
                 Quarnel->RemoteControl->Execute(request);
+                Quarnel->RemoteControl->AfterAnswer();
                 break;
             }
             case 5:

@@ -15,7 +15,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
@@ -171,6 +173,36 @@ private slots:
         QVERIFY(panel.boxes.empty());
         // Still served after any of them.
         QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
+    }
+
+    // A set is answered once its command is written, in the pause after it; the pause still
+    // comes before the next command, also between the commands of one set (Initialize).
+    void answeredBeforeThePause() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        std::vector<qint64> answeredAtPause;
+        panel.onPause = [&] {
+            (void)client.Socket().waitForReadyRead(0);
+            answeredAtPause.push_back(client.Socket().bytesAvailable());
+        };
+        QCOMPARE(client.Ask("F 14074000\nF 7074000\n", 14), QByteArray("RPRT 0\nRPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0014074000") + Frequency("0007074000"));
+        QCOMPARE(panel.writesBeforePause, (std::vector<std::size_t>{1, 2}));
+        QCOMPARE(answeredAtPause, (std::vector<qint64>{7, 14}));
+
+        panel.ClearRecords();
+        answeredAtPause.clear();
+        QCOMPARE(client.Ask("\\set_powerstat 1", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        const std::size_t commands = receiver::InitializeSequence().size();
+        QCOMPARE(panel.Writes().size(), commands);
+        std::vector<std::size_t> writesBeforePause(commands);
+        std::iota(writesBeforePause.begin(), writesBeforePause.end(), std::size_t{1});
+        QCOMPARE(panel.writesBeforePause, writesBeforePause);
+        // Only the last pause comes after the answer.
+        QCOMPARE(answeredAtPause.back(), qint64(7));
+        QCOMPARE(std::count(answeredAtPause.begin(), answeredAtPause.end(), 0),
+                 std::ptrdiff_t(commands - 1));
     }
 
     // The window shows what a command changed, and get answers what was sent last.
