@@ -231,10 +231,19 @@ void TQuarnel::RadioGroup5Click(QObject*) {
     SendCommand(receiver::AttCommand(Model().State().Att), receiver::kSwitchCommandBytes);
 }
 
+namespace {
+
+// Label3's caption for an IF shift position: the shift from the centre, 128.
+QString IfShiftCaption(std::int32_t position) {
+    return QString::fromStdString("IF Shift = " + core::IntToStr(position - 128));
+}
+
+}  // namespace
+
 void TQuarnel::TrackBar1Change(QObject*) {
     std::int32_t& shift = Model().State().IFShift;
     shift = TrackBar1->Position();
-    Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(shift - 128)));
+    Label3->SetCaption(IfShiftCaption(shift));
     SendCommand(receiver::IfShiftCommand(shift), receiver::kLevelCommandBytes);
 }
 
@@ -296,6 +305,11 @@ void TQuarnel::ShowModel(model::Change change) {
             RadioGroup3->ShowItemIndex(state.Agc ? 1 : 0);
             RadioGroup4->ShowItemIndex(state.Nb ? 1 : 0);
             RadioGroup5->ShowItemIndex(state.Att ? 1 : 0);
+            break;
+        case model::Change::Levels:
+            // The volume has no control of its own to show it.
+            TrackBar1->SetPosition(state.IFShift);
+            Label3->SetCaption(IfShiftCaption(state.IFShift));
             break;
     }
 }

@@ -39,8 +39,8 @@ struct ReceiverState {
     std::uint16_t StatusTriggerHandle = 0;
 };
 
-// What a change touched, for whoever shows it.
-enum class Change { Frequency, ModeAndFilter, Switches };
+// What a change touched, for whoever shows it; Levels are the volume and the IF shift.
+enum class Change { Frequency, ModeAndFilter, Switches, Levels };
 
 // The receiver's state and the one road of every command to the link: open it when closed,
 // write the command whole, then pause 100 ms so the receiver keeps up. Every operation runs on
@@ -88,6 +88,7 @@ public:
     void SetSwitch(Switch which, bool on);
     void SetVolume(int level);
     void Off();
+    // The Initialize sequence; the IF shift, the volume and the switches then hold what it set.
     void Initialize();
     // The setup window's values in force: the steps, the port (a link that is open is cycled on
     // it, so the receiver's interface settles on a fresh open) and click tuning.
