@@ -22,6 +22,9 @@ using namespace platform;
 namespace {
 
 constexpr int kVolumeMax = 255;
+// Enter and Ctrl+A as the entry box's key filter sees them.
+constexpr char kEnterKey = 13;
+constexpr char kSelectAllKey = 1;
 
 }  // namespace
 
@@ -129,7 +132,14 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
     }
 }
 
-void TQuarnel::Edit1KeyPress(QObject*, char& Key) {
+void TQuarnel::Edit1KeyPress(QObject* Sender, char& Key) {
+    // Enter sends the entry, as Set does; Ctrl+A goes to the box, which selects its whole text.
+    if (Key == kEnterKey) {
+        Key = '\0';
+        Button1Click(Sender);
+        return;
+    }
+    if (Key == kSelectAllKey) return;
     const bool hasSeparator = Edit1->Text().contains('.');
     const bool accepted =
         (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !hasSeparator);
