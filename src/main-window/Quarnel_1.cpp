@@ -243,6 +243,15 @@ void TQuarnel::RadioGroup5Click(QObject*) {
 
 namespace {
 
+// Whether the entry box's text reads as `hz`.
+bool EntryReads(const QString& text, std::int32_t hz) {
+    try {
+        return receiver::ConvertFrequency(text.toStdString()).hz == hz;
+    } catch (const core::Exception&) {
+        return false;
+    }
+}
+
 // Label3's caption for an IF shift position: the shift from the centre, 128.
 QString IfShiftCaption(std::int32_t position) {
     return QString::fromStdString("IF Shift = " + core::IntToStr(position - 128));
@@ -302,8 +311,10 @@ void TQuarnel::ShowModel(model::Change change) {
             if (Edit1->hasFocus() && (Edit1->isModified() || Edit1->hasSelectedText())) {
                 frequencyWaiting_ = true;
             } else if (state.FrequencyHz) {
-                Edit1->SetText(QString::fromStdString(
-                    receiver::FormatFrequencyTextWholeHz(*state.FrequencyHz)));
+                // A text that reads as that frequency already is left as it is.
+                if (!EntryReads(Edit1->Text(), *state.FrequencyHz))
+                    Edit1->SetText(QString::fromStdString(
+                        receiver::FormatFrequencyTextWholeHz(*state.FrequencyHz)));
                 frequencyWaiting_ = false;
             }
             break;

@@ -92,7 +92,9 @@ void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, int mode, std::option
     if (filter) SetFilterIndex(*filter);
     const TellOnExit tell([this] { Tell(Change::ModeAndFilter); });
     SendFrequency(*target);
-    if (hz) Tell(Change::Frequency);
+    // The frequency that went out, also when it is the one sent before: the windows show it in
+    // place of any text that was never sent.
+    Tell(Change::Frequency);
 }
 
 void ReceiverModel::SetSwitch(Switch which, bool on) {

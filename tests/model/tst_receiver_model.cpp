@@ -58,7 +58,8 @@ private slots:
         QCOMPARE(fake.model->FilterIndex(), 0);
     }
 
-    // Mode, filter and frequency together are one command with one pause, whatever changes.
+    // Mode, filter and frequency together are one command with one pause, whatever changes; the
+    // frequency that went out is told with the mode and filter, also one sent before.
     void tuneToSendsOneCommand_data() {
         QTest::addColumn<int>("hz");
         QTest::addColumn<int>("mode");
@@ -80,8 +81,8 @@ private slots:
         QCOMPARE(fake.device->writes(), std::vector<std::string>{command.toStdString()});
         QCOMPARE(fake.pauses, std::vector<unsigned>{100});
         QCOMPARE(fake.model->ModeIndex(), mode);
-        QVERIFY(std::find(fake.told.begin(), fake.told.end(), Change::ModeAndFilter) !=
-                fake.told.end());
+        std::sort(fake.told.begin(), fake.told.end());
+        QCOMPARE(fake.told, (std::vector<Change>{Change::Frequency, Change::ModeAndFilter}));
     }
 
     // Nothing to send the mode with: refused before anything changes.
