@@ -176,8 +176,8 @@ void TQuarnel::Button5Click(QObject*) {
 
 namespace {
 
-// A step of `times` times FreqStep (at most what FreqStep can hold); FreqStep is the same
-// afterwards, also after an error.
+// The ten-fold buttons' step: `times` times FreqStep (at most what FreqStep can hold) as one
+// step; FreqStep is the same afterwards, also after an error.
 template <class Step>
 void ScaledStep(std::uint32_t times, Step&& step) {
     std::uint32_t& freqStep = Quarnel->Model().State().FreqStep;
@@ -211,9 +211,7 @@ void TQuarnel::Button9Click(QObject*) {
 
 void TQuarnel::Edit1Step(QObject*, int Steps) {
     // One command however many steps: Steps times FreqStep away.
-    const auto times = static_cast<std::uint32_t>(Steps < 0 ? -std::int64_t{Steps} : Steps);
-    if (Steps > 0) ScaledStep(times, StepFrequencyUp);
-    if (Steps < 0) ScaledStep(times, StepFrequencyDown);
+    StepFrequencyBy(Steps);
 }
 
 void TQuarnel::RadioGroup1Click(QObject*) {
