@@ -197,9 +197,12 @@ void TMemoriesWindow::UseDwellTimer(std::unique_ptr<DwellTimer> timer) {
     if (scan_) scan_->Stop();
     scan_.reset();
     timer_ = std::move(timer);
-    scan_ = std::make_unique<MemoryScan>(*timer_, [this](std::size_t row) {
-        return Application().TryDispatch([this, row] { list_.RecallRow(row); });
-    });
+    scan_ = std::make_unique<MemoryScan>(
+        *timer_,
+        [this](std::size_t row) {
+            return Application().TryDispatch([this, row] { list_.RecallRow(row); });
+        },
+        [] { return platform::ModalBoxOpen(); });
     scan_->OnChange = [this] {
         Rows->SetCurrent(scan_->Current());
         StopButton->setEnabled(scan_->Running());
