@@ -211,8 +211,8 @@ private slots:
         Quarnel->Edit1->SetText("145.300003");
         State().FreqStep = 1;
         const QPoint at = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
-        const auto move = StartX("xdotool", {"mousemove", QString::number(at.x()),
-                                             QString::number(at.y())});
+        const auto move =
+            StartX("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
         QTRY_COMPARE(move->state(), QProcess::NotRunning);
         QTest::qWait(200);
         QProcess wheel;  // run to its end while the GUI thread waits: every notch queues
