@@ -140,9 +140,9 @@ void TQuarnel::Edit1KeyPress(QObject* Sender, char& Key) {
         return;
     }
     if (Key == kSelectAllKey) return;
-    const bool hasSeparator = Edit1->Text().contains('.');
+    // Only a "." needs the text read: a key costs the same however long the text is.
     const bool accepted =
-        (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !hasSeparator);
+        (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !Edit1->Text().contains('.'));
     if (!accepted) Key = '\0';
 }
 
