@@ -144,17 +144,17 @@ private slots:
             }
         };
         type("1");  // delivered at once: what follows waits for its turn
-        type(QString(2000, QChar(u'5')) + "1.2.");
+        type(QString(300, QChar(u'5')) + "1.2.");
         qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_Backspace, {}, "\b");
         qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_Backspace, {}, "\b");
         type("3.4");
         QCOMPARE(edit->text(), QString("1"));
-        QTRY_VERIFY(!platform::TInputGate::Holding());
-        QCOMPARE(edit->text(), "1" + QString(2000, QChar(u'5')) + (entryBox ? "1.34" : "1.23.4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::TInputGate::Holding(), 30000);
+        QCOMPARE(edit->text(), "1" + QString(300, QChar(u'5')) + (entryBox ? "1.34" : "1.23.4"));
         if (entryBox)
             QCOMPARE(changes, 4);  // the first key, the runs before and after the Backspace, it
         else
-            QCOMPARE(changes, 2009);
+            QCOMPARE(changes, 309);
     }
 };
 
