@@ -347,6 +347,8 @@ void TMemoriesWindow::StoreClick() {
     memory.hz = *model.State().FrequencyHz;
     memory.mode = model.ModeIndex();
     memory.filter = model.FilterIndex();
+    // The main window shows the frequency stored, the receiver's, not a text never sent.
+    model.ShowFrequency();
     const int row = Rows->Append(std::move(memory));
     Commit();
     const QModelIndex name = View->mapFromSource(Rows->index(row, MemoryTableModel::Name));

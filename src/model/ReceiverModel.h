@@ -94,6 +94,10 @@ public:
     // it, so the receiver's interface settles on a fresh open) and click tuning.
     void ApplySetup(const SetupValues& values);
 
+    // Tells the observers of the frequency last sent, so that the windows show it where they
+    // show another (a memory was stored from it); nothing is sent.
+    void ShowFrequency() const { Tell(Change::Frequency); }
+
     // Called after each operation above has changed the state, with what it touched.
     using Observer = std::function<void(Change)>;
     void Observe(Observer observer) { observers_.push_back(std::move(observer)); }

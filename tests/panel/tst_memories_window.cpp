@@ -263,6 +263,20 @@ private slots:
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{4});
     }
 
+    // Store keeps the frequency the receiver has, and the main window then shows it, not a text
+    // that was never sent.
+    void storeShowsTheFrequencyStored() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        Quarnel->Edit1->SetText("7.1");  // unsent: a step that failed, say
+        window->StoreButton->click();
+        QCOMPARE(Quarnel->MemoryList().Rows().back().hz, 7050000);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.050000"));
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+    }
+
     // A value the panel cannot send is refused with its reason, and nothing is stored.
     void editsRefused_data() {
         QTest::addColumn<int>("column");
