@@ -250,12 +250,11 @@ bool EntryReads(const QString& text, std::int32_t hz) {
     }
 }
 
-// Label3's caption for an IF shift position: the shift from the centre, 128.
-QString IfShiftCaption(std::int32_t position) {
-    return QString::fromStdString("IF Shift = " + core::IntToStr(position - 128));
-}
-
 }  // namespace
+
+QString IfShiftCaption(std::int32_t position) {
+    return QString::fromStdString("IF Shift = " + core::IntToStr(position - model::kIfShiftCentre));
+}
 
 void TQuarnel::TrackBar1Change(QObject*) {
     std::int32_t& shift = Model().State().IFShift;
