@@ -275,6 +275,10 @@ private slots:
         QCOMPARE(Quarnel->MemoryList().Rows().back().hz, 7050000);
         QCOMPARE(Quarnel->Edit1->Text(), QString("7.050000"));
         QCOMPARE(panel.Writes().size(), std::size_t{1});
+        // The name editor Store opened, left without a name.
+        const auto editors = window->Table->viewport()->findChildren<QLineEdit*>();
+        QVERIFY(!editors.isEmpty());
+        QTest::keyClick(editors.front(), Qt::Key_Escape);
     }
 
     // A value the panel cannot send is refused with its reason, and nothing is stored.
