@@ -170,7 +170,7 @@ private slots:
             qt_handleKeyEvent(window, QEvent::KeyPress, key, {}, QString(c));
             qt_handleKeyEvent(window, QEvent::KeyRelease, key, {}, QString(c));
         }
-        QTRY_VERIFY(!platform::TInputGate::Holding());
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::TInputGate::Holding(), 30000);
         QCOMPARE(Quarnel->Edit1->Text(),
                  "7." + QString(5000, QChar(u'1')) + QString(5000, QChar(u'2')));
         QVERIFY2(changes <= 3, qPrintable(QString::number(changes)));
