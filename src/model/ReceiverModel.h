@@ -40,8 +40,8 @@ struct ReceiverState {
     std::uint16_t StatusTriggerHandle = 0;
 };
 
-// What a change touched, for whoever shows it.
-enum class Change { Frequency, ModeAndFilter, Switches };
+// What a change touched, for whoever shows it; Levels are the volume and the IF shift.
+enum class Change { Frequency, ModeAndFilter, Switches, Levels };
 
 // The receiver's state and the one road of every command to the link: open it when closed,
 // write the command whole, then pause 100 ms so the receiver keeps up. Every operation runs on
@@ -97,10 +97,15 @@ public:
     void SetSwitch(receiver::Switch which, bool on);
     void SetVolume(int level);
     void Off();
+    // The Initialize sequence; the IF shift, the volume and the switches then hold what it set.
     void Initialize();
     // The setup window's values in force: the steps, the port (a link that is open is cycled on
     // it, so the receiver's interface settles on a fresh open) and click tuning.
     void ApplySetup(const SetupValues& values);
+
+    // Tells the observers of the frequency last sent, so that the windows show it where they
+    // show another (a memory was stored from it); nothing is sent.
+    void ShowFrequency() const { Tell(Change::Frequency); }
 
     // Called after each operation above has changed the state, with what it touched.
     using Observer = std::function<void(Change)>;

@@ -2,6 +2,7 @@
 // refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
 // cannot be read, and followed when another program changes it; imports and exports; E and e
 // over a client.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
+#include "core/Exception.h"
 #include "memories-window/MemoriesWindow.h"
 #include "memories-window/MemoryTableModel.h"
 #include "memories/ImportFile.h"
@@ -324,6 +326,24 @@ private slots:
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{4});
     }
 
+    // Store keeps the frequency the receiver has, and the main window then shows it, not a text
+    // that was never sent.
+    void storeShowsTheFrequencyStored() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        Quarnel->Edit1->SetText("7.1");  // unsent: a step that failed, say
+        window->StoreButton->click();
+        QCOMPARE(Quarnel->MemoryList().Rows().back().hz, 7050000);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.050000"));
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        // The name editor Store opened, left without a name.
+        const auto editors = window->Table->viewport()->findChildren<QLineEdit*>();
+        QVERIFY(!editors.isEmpty());
+        QTest::keyClick(editors.front(), Qt::Key_Escape);
+    }
+
     // A value the panel cannot send is refused with its reason, and nothing is stored.
     void editsRefused_data() {
         QTest::addColumn<int>("column");
@@ -456,6 +476,47 @@ private slots:
         }
         QVERIFY(!window->Scanning());
         QVERIFY(!panel.timer->Pending());
+    }
+
+    // A scan waits while a modal box is open, an error box or any modal dialog: a dwell that
+    // ends behind the box recalls nothing, and the scan goes on once the box is closed.
+    void scanWaitsBehindABox_data() {
+        QTest::addColumn<bool>("errorBox");
+        QTest::newRow("error box") << true;
+        QTest::newRow("modal dialog") << false;
+    }
+    void scanWaitsBehindABox() {
+        QFETCH(bool, errorBox);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        window->ScanButton->click();
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        const auto dwellEndsBehindTheBox = [&] {
+            for (int dwell = 0; dwell < 3; ++dwell) {
+                QVERIFY(panel.timer->Pending());
+                panel.timer->Fire();
+            }
+            QCOMPARE(panel.Writes().size(), std::size_t{1});
+            QVERIFY(window->Scanning());
+        };
+        if (errorBox) {
+            panel.onBox = dwellEndsBehindTheBox;
+            platform::Application().HandleException(core::Exception("The port failed"));
+            panel.onBox = nullptr;
+            QCOMPARE(panel.boxes.size(), std::size_t{1});
+        } else {
+            QDialog box;
+            box.setModal(true);
+            box.show();
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+            dwellEndsBehindTheBox();
+            box.hide();
+        }
+        QVERIFY(panel.timer->Pending());
+        panel.timer->Fire();
+        QCOMPARE(panel.Writes(),
+                 (std::vector<std::string>{Command(156800000, 4, 2), Command(9410000, 2, 1)}));
+        QVERIFY(window->Scanning());
     }
 
     // A file that cannot be read whole: one box naming the line and the reason, the window

@@ -304,6 +304,30 @@ private slots:
         QCOMPARE(Quarnel->Edit1->Text(), QString("7.000000"));
     }
 
+    // A client's mode goes out with the frequency last sent, and the box then shows that
+    // frequency, not a text that was never sent; while the user types, the box keeps the text
+    // until they leave it.
+    void modeFromAClientShowsTheFrequencySent() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("F 14074000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        Quarnel->Edit1->SetText("7.05");  // unsent, the box not being edited
+        panel.ClearRecords();
+        QCOMPARE(client.Ask("M AM 6000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0014074000", "02", "01"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.074000"));
+
+        Quarnel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        Quarnel->Edit1->setFocus();
+        QTest::keyClicks(Quarnel->Edit1, "9");
+        QCOMPARE(client.Ask("M USB 0", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.0740009"));
+        Quarnel->Button3->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.074000"));
+    }
+
     // A mode and filter change from a client shows in the groups without sending again.
     void modeAndFilterShownWithoutResend() {
         ListeningPanel panel;
