@@ -85,7 +85,9 @@ private:
 
 class Panel {
 public:
-    explicit Panel(const QString& home) {
+    Panel() = default;
+    explicit Panel(const QString& home) { Start(home); }
+    void Start(const QString& home) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", home);
@@ -116,6 +118,24 @@ private:
     QProcess process_;
 };
 
+// The real program on a pseudo-terminal, with settings of its own and a free listener port, its
+// first command read off the line.
+struct StartedPanel {
+    testing::Pty pty;
+    QTemporaryDir home;
+    quint16 port = FreePort();
+    Panel panel;
+
+    // False when the pty, the folder or the port could not be had, or no first command came.
+    bool Start(bool enabled = true) {
+        if (!pty.ok() || !home.isValid() || port == 0 ||
+            !MakeConfig(home.path(), pty, port, enabled))
+            return false;
+        panel.Start(home.path());
+        return Receive(pty, kFirstCommand.size()) == kFirstCommand;
+    }
+};
+
 }  // namespace
 
 class RemoteSystemTest : public QObject {
@@ -124,13 +144,9 @@ private slots:
     void initTestCase() { QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram)); }
 
     void openingSequence() {
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
 
         Client client;
         QVERIFY(client.Connect(port));
@@ -164,13 +180,9 @@ private slots:
     // A set is answered once its command is on the line, before the pause after it ends; the
     // next command comes 100 ms or more after the first.
     void setAnsweredBeforeItsPause() {
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
         Client client;
         QVERIFY(client.Connect(port));
         QCOMPARE(client.Ask("f"), QByteArray("145312000\n"));
@@ -244,13 +256,9 @@ private slots:
     // promptly with exit code 0, and no client's command goes out after the signal: at most the
     // one under way then.
     void floodWhileClosing() {
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
 
         std::vector<std::unique_ptr<Client>> clients;
         QByteArray flood;
@@ -283,13 +291,9 @@ private slots:
     }
     void networkOnlyWhenListening() {
         QFETCH(bool, enabled);
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port, enabled));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start(enabled));
+        auto& [pty, home, port, panel] = started;
         if (enabled) QVERIFY(Client().Connect(port));
         const QByteArray maps = panel.Maps();
         QVERIFY(maps.contains("libQt6Widgets"));
