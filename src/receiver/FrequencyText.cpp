@@ -153,4 +153,11 @@ std::string FormatFrequencyTextWholeHz(std::int64_t hz) {
     return FixedMHzText(hz, 1, 6);
 }
 
+std::string FormatFrequencyTextShort(std::int64_t hz) {
+    std::string text = FixedMHzText(hz, 1, 6);
+    const std::size_t kept = text.find_last_not_of('0') + 1;
+    text.resize(std::max(kept, text.size() - 3));
+    return text;
+}
+
 }  // namespace receiver

@@ -61,6 +61,10 @@ std::string FormatFrequencyText(std::int32_t hz);
 // decoder's (which may read one beyond kMaxHz). A negative value gets a "-" in front.
 std::string FormatFrequencyTextWholeHz(std::int64_t hz);
 
+// The shortest MHz text of whole Hz with at least three decimals: trailing zeros of the six
+// dropped ("156.800", "7.0501", "7.000001", "0.000"), as the memories show a frequency.
+std::string FormatFrequencyTextShort(std::int64_t hz);
+
 // Whole Hz rounded to a multiple of 10 Hz, halves away from zero: the rounding at the fifth
 // decimal of MHz that the five-decimal text makes (999995 -> 1000000, -5 -> -10, 4 -> 0).
 std::int64_t RoundToTenHz(std::int64_t hz);
