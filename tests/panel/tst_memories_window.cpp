@@ -1,6 +1,7 @@
 // The Memories window on the in-memory device: recall's bytes, store, delete and undo, edits
 // refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
 // cannot be read, and followed when another program changes it; E and e over a client.
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -243,6 +244,8 @@ private slots:
     void storeDeleteUndo() {
         MemoriesPanel panel;
         TMemoriesWindow* window = panel.Open();
+        const QAbstractItemModelTester tester(
+            window->Rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Quarnel->Edit1->SetText("7.05");
         Quarnel->Button1->click();
         Quarnel->RadioGroup1->Button(1)->click();
@@ -540,6 +543,10 @@ private slots:
             questions << question;
             return putOver;
         };
+        // An editor closes when its window loses the keyboard: the window keeps it throughout.
+        QTest::qWait(200);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         const QModelIndex name = Cell(window, 0, MemoryTableModel::Name);
         window->Table->setFocus();
         window->Table->setCurrentIndex(name);
@@ -608,6 +615,8 @@ private slots:
         const QTemporaryDir chosen;
         const QString before = QDir::currentPath();
         QDir::setCurrent(current.path());
+        // The toolkit's own chooser, which the test can answer, on Windows too.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QStringList started;
         QString answer;
         const auto answerDialog = [&] {
@@ -632,6 +641,7 @@ private slots:
         answerDialog();
         QVERIFY(window->Dialogs.ImportFile().isEmpty());
         QDir::setCurrent(before);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString first =
