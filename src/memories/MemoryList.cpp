@@ -133,7 +133,11 @@ TMemoryList::EditHold::~EditHold() {
 bool TMemoryList::MayChange(MemoryListChange::Kind kind) {
     if (ReadOnly()) return false;
     if (!file_.ChangedOnDisk()) return true;
-    if (AskPutOver && AskPutOver(kind)) return true;
+    {
+        // The question's own event loop reads no file: the change is made on the rows it is for.
+        const EditHold hold(*this);
+        if (AskPutOver && AskPutOver(kind)) return true;
+    }
     Reload();
     return false;
 }
