@@ -87,7 +87,8 @@ private slots:
         QVERIFY(WaitActive(memories));
         QTest::qWait(300);
         QVERIFY(QProcess::execute("xdotool", {"key", "alt+s"}) == 0);  // Store
-        QTest::qWait(300);  // the name's editor opens
+        // The name's editor opens.
+        QTest::qWait(300);
         QVERIFY(QProcess::execute("xdotool", {"type", "--delay", "20", "Typed"}) == 0);
         QTest::qWait(300);
 
