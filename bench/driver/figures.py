@@ -203,6 +203,10 @@ FIGURES = [
     Figure("waiting_beyond", "Click tuning: the same beyond the required pause",
            Difference(Value(_wire, "click_waiting_wire_median_ms"), Fixed(100)), "ms",
            ratio=False, goal=under(25, "ms")),
+    Figure("device_list",
+           "The setup window's list of 20 serial devices: looked at, merged and named (median)",
+           Value("devices", "list_median_ms"), "ms", Value("devices", "ports_median_ms"),
+           floor_note=" (Qt SerialPort's listing)", goal=under(50, "ms"), miss="device_list"),
 ]
 
 # ---- The remote-control section --------------------------------------------------------------

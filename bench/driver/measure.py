@@ -96,6 +96,9 @@ class Programs:
     def memories_recall_command(self, r, memories_list):
         return [str(self.memories), "recall", str(memories_list), str(r.clicks)]
 
+    def devices_command(self, r):
+        return [str(self.build / "bench/device_list_bench"), str(max(r.rounds, 10))]
+
     def remote_command(self, r):
         return [str(self.build / "bench/remote_bench"), str(r.remote_rounds), str(r.remote_gets),
                 str(r.remote_seconds)]
@@ -313,6 +316,11 @@ def memories(run):
                    "memories_bench recall")
 
 
+def device_list(run):
+    print("== the list of 20 serial devices, as the setup window builds it", flush=True)
+    run.run_output(run.programs.devices_command(run.r), "devices", "device_list_bench")
+
+
 def windows(run):
     print(f"== Windows under Wine: {run.r.rounds} rounds of quarnel.exe and a bare Qt window",
           flush=True)
@@ -326,4 +334,5 @@ def windows(run):
 
 
 # Every measurement, in the order they run.
-STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, windows]
+STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, device_list,
+         windows]

@@ -284,7 +284,7 @@ void TMemoriesWindow::Open() {
 }
 
 void TMemoriesWindow::RestorePlace() {
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         if (registry.ReadString(settings::kMemoriesTop.name).empty()) return;
         const QPoint corner =
             platform::ReachablePosition({settings::Read(registry, settings::kMemoriesLeft),
@@ -333,7 +333,7 @@ void TMemoriesWindow::CheckFramedPlace() {
 
 void TMemoriesWindow::StorePlace() {
     if (!isVisible()) return;
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         settings::Write(registry, settings::kMemoriesTop, y());
         settings::Write(registry, settings::kMemoriesLeft, x());
         settings::Write(registry, settings::kMemoriesWidth, width());

@@ -5,21 +5,9 @@
 
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
-
-namespace {
-
-template <class Table>
-QStringList Captions(const Table& table) {
-    QStringList captions;
-    for (const receiver::ChoiceRow& row : table)
-        captions << QString::fromUtf8(row.caption.data(),
-                                      static_cast<qsizetype>(row.caption.size()));
-    return captions;
-}
-
-}  // namespace
 
 MemoryTableModel::MemoryTableModel(TMemoryList& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list) {
@@ -40,8 +28,8 @@ int MemoryTableModel::columnCount(const QModelIndex& parent) const {
 QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const memories::Memory& memory = list_.Rows()[static_cast<std::size_t>(index.row())];
-    static const QStringList modes = Captions(receiver::kModes);
-    static const QStringList filters = Captions(receiver::kFilters);
+    static const QStringList modes = platform::Captions(receiver::kModes);
+    static const QStringList filters = platform::Captions(receiver::kFilters);
     const auto choice = [](const QStringList& captions, int row) {
         return row >= 0 && row < captions.size() ? captions[row] : QString();
     };

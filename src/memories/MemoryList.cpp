@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/Exception.h"
+#include "receiver/Commands.h"
 
 TMemoryList::TMemoryList(model::ReceiverModel& model, QString path)
     : model_(model), file_(std::move(path)) {}
@@ -31,7 +32,8 @@ std::optional<std::string> TMemoryList::TakeProblem() {
 
 void TMemoryList::RecallRow(std::size_t row) {
     const memories::Memory& memory = Rows().at(row);
-    model_.TuneTo(memory.hz, memory.mode, memory.filter);
+    model_.TuneTo(memory.hz, receiver::ModeAt(memory.mode).value_or(model_.State().CurrentMode),
+                  receiver::FilterAt(memory.filter));
     recalled_ = memory.location;
 }
 
@@ -64,12 +66,11 @@ void TMemoryList::ReadFile() {
     readOnly_ = false;
     rows_.clear();
     problem_.reset();
-    QString error;
-    const std::optional<QByteArray> bytes = file_.Read(error);
+    const core::Result<QByteArray> bytes = file_.Read();
     if (!bytes) {
         // An unreadable file is never overwritten: the list stays empty and read-only.
         readOnly_ = true;
-        problem_ = error.toStdString();
+        problem_ = bytes.Message();
         return;
     }
     if (bytes->isEmpty()) return;
@@ -151,10 +152,9 @@ void TMemoryList::Apply(const MemoryListChange& change, const std::function<void
 
 void TMemoryList::Save() {
     const std::string bytes = memories::WriteListFile(rows_);
-    QString error;
-    const bool written = file_.Write(QByteArray::fromStdString(bytes), error);
+    const core::Result<void> written = file_.Write(QByteArray::fromStdString(bytes));
     Watch();
-    if (!written) throw core::Exception(error.toStdString());
+    if (!written) throw core::Exception(written.Message());
 }
 
 std::optional<std::size_t> TMemoryList::StoreTuned() {

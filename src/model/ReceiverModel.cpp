@@ -4,6 +4,7 @@
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
 #include "serial/ComPort.h"
+#include "serial/PortNames.h"
 
 namespace model {
 
@@ -50,31 +51,34 @@ void ReceiverModel::SendVolume() {
 }
 
 int ReceiverModel::ModeIndex() const {
-    return receiver::ModeIndexForCode(receiver::ModeCode(state_.CurrentMode)).value_or(0);
+    return receiver::IndexOf(state_.CurrentMode);
 }
 
 int ReceiverModel::FilterIndex() const {
-    return receiver::FilterIndexForCode(receiver::FilterCode(state_.CurrentFilter)).value_or(0);
+    return receiver::IndexOf(state_.CurrentFilter);
 }
 
 void ReceiverModel::SetModeIndex(int index) {
-    const auto text = receiver::ModeText(index);
-    if (!text || *text == state_.CurrentMode) return;
-    state_.CurrentMode = *text;
-    ++modeChanges_;
+    if (const auto mode = receiver::ModeAt(index)) SetMode(*mode);
 }
 
 void ReceiverModel::SetFilterIndex(int index) {
-    if (const auto text = receiver::FilterText(index)) state_.CurrentFilter = *text;
+    if (const auto filter = receiver::FilterAt(index)) state_.CurrentFilter = *filter;
 }
 
-bool ReceiverModel::SwitchOn(Switch which) const {
+void ReceiverModel::SetMode(receiver::Mode mode) {
+    if (mode == state_.CurrentMode) return;
+    state_.CurrentMode = mode;
+    ++modeChanges_;
+}
+
+bool ReceiverModel::SwitchOn(receiver::Switch which) const {
     switch (which) {
-        case Switch::Agc:
+        case receiver::Switch::Agc:
             return state_.Agc;
-        case Switch::Nb:
+        case receiver::Switch::Nb:
             return state_.Nb;
-        case Switch::Att:
+        case receiver::Switch::Att:
             return state_.Att;
     }
     return false;
@@ -85,34 +89,32 @@ void ReceiverModel::Tune(std::int32_t hz) {
     Tell(Change::Frequency);
 }
 
-void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, int mode, std::optional<int> filter) {
+void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, receiver::Mode mode,
+                           std::optional<receiver::Filter> filter) {
     const std::optional<std::int32_t> target = hz ? hz : state_.FrequencyHz;
     if (!target) throw core::Exception("There is no frequency to send the mode and filter with");
-    SetModeIndex(mode);
-    if (filter) SetFilterIndex(*filter);
+    SetMode(mode);
+    if (filter) state_.CurrentFilter = *filter;
     const TellOnExit tell([this] { Tell(Change::ModeAndFilter); });
     SendFrequency(*target);
     if (hz) Tell(Change::Frequency);
 }
 
-void ReceiverModel::SetSwitch(Switch which, bool on) {
+void ReceiverModel::SetSwitch(receiver::Switch which, bool on) {
     if (SwitchOn(which) == on) return;
-    const receiver::SwitchRow* row = &receiver::kAgc;
     switch (which) {
-        case Switch::Agc:
+        case receiver::Switch::Agc:
             state_.Agc = on;
             break;
-        case Switch::Nb:
+        case receiver::Switch::Nb:
             state_.Nb = on;
-            row = &receiver::kNb;
             break;
-        case Switch::Att:
+        case receiver::Switch::Att:
             state_.Att = on;
-            row = &receiver::kAtt;
             break;
     }
     Tell(Change::Switches);
-    Send(receiver::SwitchCommand(*row, on), receiver::kSwitchCommandBytes);
+    Send(receiver::SwitchCommand(which, on), receiver::kSwitchCommandBytes);
 }
 
 void ReceiverModel::SetVolume(int level) {
@@ -132,6 +134,10 @@ void ReceiverModel::Initialize() {
 void ReceiverModel::ApplySetup(const SetupValues& values) {
     state_.VolumeStep = values.VolumeStep;
     state_.FreqStep = values.FreqStep;
+#ifndef _WIN32
+    // The port's entry first, so that the open below reaches the device chosen.
+    if (!values.Device.empty()) serial::SetDeviceForPort(values.ComPortNumber, values.Device);
+#endif
     // The same number keeps the device decided before: a port whose entry vanished stays missing
     // until it is back, and never turns into the built-in port of that number.
     link_.SetComNumber(values.ComPortNumber);

@@ -10,8 +10,9 @@
 namespace receiver {
 
 // The frequency conversion: the entry box's text in MHz -> the value in MHz and the
-// frequency in whole Hz. And the five-decimal display, which turns whole Hz back into
-// entry text. Neither depends on the locale: the decimal separator is always ".".
+// frequency in whole Hz. And the texts that turn whole Hz back into MHz, one for each form: the
+// five-decimal entry text, the six-decimal text and the short one a list shows. None depends on
+// the locale: the decimal separator is always ".".
 
 // ConvertFrequency's refusal of an entry text, with that text: the same text refused again (by
 // each command that reads the entry box) is one failure met again.

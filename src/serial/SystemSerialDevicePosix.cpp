@@ -1,14 +1,5 @@
 #include "serial/SystemSerialDevicePosix.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMetaObject>
-#include <cstring>
-
-#include "serial/RefusingFolder.h"
-#include "serial/SystemSerialDevice.h"
-
-#ifdef Q_OS_UNIX
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -17,9 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#endif
+
+#include "devices/DeviceAdvice.h"
+#include "devices/RunningPrograms.h"
+#include "serial/RefusingFolder.h"
+#include "serial/SystemSerialDevice.h"
 
 namespace serial {
 namespace {
@@ -42,7 +41,6 @@ OpenError ToOpenError(QSerialPort::SerialPortError error) {
 // Qt locks a port under its device name, so a port reached through a link must be opened by the
 // name the link points to, or two opens of one device would not see each other's lock.
 std::string SystemName(const std::string& path) {
-#ifdef Q_OS_UNIX
     const QFileInfo file(QString::fromStdString(path));
     const QString target = file.canonicalFilePath();
     // A dangling link gives no canonical name, and one whose way a folder refuses gives itself:
@@ -50,11 +48,8 @@ std::string SystemName(const std::string& path) {
     if (file.isSymLink() && (target.isEmpty() || target == file.absoluteFilePath()))
         return file.symLinkTarget().toStdString();
     if (!target.isEmpty()) return target.toStdString();
-#endif
     return path;
 }
-
-#ifdef Q_OS_UNIX
 
 // The system's answer to an open of the device itself: 0 or the error number.
 int ProbeOpen(const std::string& device) {
@@ -95,7 +90,49 @@ std::string GroupOf(const std::string& device, bool& joinable) {
     return std::to_string(info.st_gid);
 }
 
-#endif
+// The group that serial devices belong to on this system: dialout on Debian and its kin, uucp on
+// others.
+std::string SerialGroup() {
+    for (const char* name : {"dialout", "uucp"}) {
+        if (::getgrnam(name)) return name;
+    }
+    return "dialout";
+}
+
+bool IsById(const std::string& name) {
+    // udev's by-id names start with the bus: "usb-1a86_USB_Serial-if00-port0".
+    return name.substr(name.rfind('/') + 1).starts_with("usb-");
+}
+
+// The device as the advice about the system's services names it: by the by-id name the port's
+// entry leads through, when it does, and the system device it reaches.
+devices::Device AdviceSubject(const std::string& path, const std::string& device, bool present) {
+    devices::Device subject;
+    subject.present = present;
+    const QFileInfo entry(QString::fromStdString(path));
+    if (const std::string named = entry.symLinkTarget().toStdString(); IsById(named)) {
+        subject.byId = named;
+    } else if (IsById(device)) {
+        subject.byId = device;
+    }
+    subject.kernelPath = device;
+    subject.stableName = subject.byId.empty() ? device : subject.byId;
+    return subject;
+}
+
+// What brltty or ModemManager may have done to the device, when they run.
+std::string ServiceAdvice(OpenError error, const std::string& path, const std::string& device) {
+    const devices::Device subject = AdviceSubject(path, device, error != OpenError::NotFound);
+    if (error == OpenError::NotFound) {
+        const std::string chip = devices::BrailleLookalikeChip(subject);
+        if (!chip.empty() && devices::ProgramRuns("brltty"))
+            return devices::BrlttyAdvice(subject, chip);
+    }
+    if (error == OpenError::Busy && devices::ModemManagerMayProbe(subject) &&
+        devices::ProgramRuns("ModemManager"))
+        return devices::ModemManagerAdvice(subject);
+    return {};
+}
 
 // Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
 // taken by another program and a refused permission into one error; the system's answer to an
@@ -106,8 +143,10 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     result.error = ToOpenError(qtError);
     result.detail = std::move(detail);
     if (device != path) result.device = device;
-#ifdef Q_OS_UNIX
-    if (qtError == QSerialPort::DeviceNotFoundError) return result;
+    if (qtError == QSerialPort::DeviceNotFoundError) {
+        result.advice = ServiceAdvice(result.error, path, device);
+        return result;
+    }
     switch (const int error = ProbeOpen(device)) {
         case ENOENT:
         case ENODEV:
@@ -120,6 +159,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.refusingFolder = RefusingFolder(device);
             if (result.refusingFolder.empty())
                 result.group = GroupOf(device, result.joiningGroupHelps);
+            if (result.group.empty()) result.group = SerialGroup();
             break;
         case EBUSY:
             result.error = OpenError::Busy;
@@ -136,8 +176,11 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.error = OpenError::Other;
             break;
     }
-    if (result.error == OpenError::Busy) result.holder = LockHolder(device);
-#endif
+    if (result.error == OpenError::Busy) {
+        result.holder = LockHolder(device);
+        if (result.holder.empty()) result.holder = devices::ProgramHolding(device);
+    }
+    result.advice = ServiceAdvice(result.error, path, device);
     return result;
 }
 
@@ -279,12 +322,8 @@ void QtSerialDevice::onError(QSerialPort::SerialPortError error) {
 
 bool QtSerialDevice::hasHungUp() const {
     if (!port_.isOpen()) return false;
-#ifdef Q_OS_UNIX
     pollfd watch{static_cast<int>(port_.handle()), 0, 0};
     return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return false;  // elsewhere Qt reports a vanished device as a resource error
-#endif
 }
 
 void QtSerialDevice::becomeLost() {

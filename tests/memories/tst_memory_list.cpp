@@ -13,6 +13,7 @@
 #include "core/Sleep.h"
 #include "memories/Memory.h"
 #include "memories/MemoryList.h"
+#include "receiver/Commands.h"
 #include "serial/ComPort.h"
 #include "serial/FakeSerialDevice.h"
 #include "tools/TestHelpers.h"
@@ -347,7 +348,7 @@ private slots:
         ListOnFile on;
         QCOMPARE(on.Names(), QStringList({"a", "b", "c"}));
         QVERIFY(on.told.empty());
-        on.model->TuneTo(14100000, 3, 0);
+        on.model->TuneTo(14100000, receiver::Mode::Cw, receiver::Filter::Khz3);
         QCOMPARE(on.list->StoreTuned(), std::optional<std::size_t>(3));
         QVERIFY(on.ToldOnce(MemoryListChange::Appended));
         QCOMPARE(on.list->Rows().back().location, 6);
@@ -413,7 +414,7 @@ private slots:
         }
         const QByteArray before = Bytes(on.path);
         QVERIFY(on.list->ReadOnly());
-        on.model->TuneTo(14100000, 3, 0);
+        on.model->TuneTo(14100000, receiver::Mode::Cw, receiver::Filter::Khz3);
         QVERIFY(!on.list->StoreTuned());
         QVERIFY(!on.list->Merge({Channel(1, "x")}));
         QVERIFY(!on.list->Replace({Channel(1, "x")}));
