@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <memory>
 
@@ -51,6 +52,19 @@ MemoriesDialogs StandardMemoriesDialogs(QWidget* parent) {
     dialogs.PutOver = [parent](const QString& question) {
         return platform::QuestionDlg(parent, "Memories", question,
                                      {"Keep the other version", "Put mine over it"}) == 1;
+    };
+    dialogs.AskImport = [parent](const QString& question) {
+        QMessageBox box(QMessageBox::Question, "Memories", question, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* add = box.addButton("Add to the list", QMessageBox::AcceptRole);
+        QPushButton* replace = box.addButton("Replace the list", QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+        box.setDefaultButton(add);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == add) return ImportChoice::Add;
+        if (box.clickedButton() == replace) return ImportChoice::Replace;
+        return ImportChoice::Cancel;
     };
     return dialogs;
 }

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -22,11 +22,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "core/Exception.h"
 #include "memories-window/DeleteMemoriesCommand.h"
+#include "memories-window/ImportMemoriesCommand.h"
 #include "memories-window/MemoryTableModel.h"
 #include "memories-window/QtDwellTimer.h"
+#include "memories/ImportFile.h"
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -233,10 +236,10 @@ void TMemoriesWindow::Build() {
     // Undo and redo work anywhere in the window.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this,
-            [this] { Application().Dispatch([this] { Undo.undo(); }); });
+            [this] { Application().Dispatch([this] { StepUndo(true); }); });
     auto* redo = new QShortcut(QKeySequence::Redo, this);
     connect(redo, &QShortcut::activated, this,
-            [this] { Application().Dispatch([this] { Undo.redo(); }); });
+            [this] { Application().Dispatch([this] { StepUndo(false); }); });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
@@ -390,12 +393,26 @@ void TMemoriesWindow::ListChanged(const MemoryListChange& change) {
     if (change.kind != MemoryListChange::Edited && change.kind != MemoryListChange::Appended)
         StopScan();
     if (change.kind != MemoryListChange::Reloaded) return;
-    Undo.clear();
+    if (stepping_)
+        clearAfterStep_ = true;
+    else
+        Undo.clear();
     Status->clear();
     if (const std::optional<std::string> problem = list_.TakeProblem())
         platform::MessageDlg(QString::fromStdString(*problem), platform::TMsgDlgType::mtError,
                              {platform::TMsgDlgBtn::mbOK}, 0);
     ShowState();
+}
+
+void TMemoriesWindow::StepUndo(bool back) {
+    {
+        const QScopedValueRollback<bool> stepping(stepping_, true);
+        if (back)
+            Undo.undo();
+        else
+            Undo.redo();
+    }
+    if (std::exchange(clearAfterStep_, false)) Undo.clear();
 }
 
 bool TMemoriesWindow::PutOver(MemoryListChange::Kind change) {
@@ -477,41 +494,65 @@ void TMemoriesWindow::ImportClick() {
     if (list_.ReadOnly()) return;
     const QString path = Dialogs.ImportFile();
     if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::Exception("Cannot read " + path.toStdString() + ": " +
-                              file.errorString().toStdString());
-    memories::ImportResult imported = memories::Import(file.readAll().toStdString());
-    if (!imported.report.failure) {
-        StopScan();
-        const bool replace =
-            !list_.Rows().empty() && Dialogs.Ask(
-                                         "Replace the list with the imported memories?\n"
-                                         "No adds them after the list's own.");
-        // Imported rows take the next free locations, so none is used twice.
-        int next = replace ? 0 : list_.NextFreeLocation();
-        for (memories::Memory& memory : imported.rows) memory.location = next++;
-        Undo.clear();
-        if (replace)
-            list_.Replace(std::move(imported.rows));
-        else
-            list_.Merge(std::move(imported.rows));
+    const core::Result<QByteArray> bytes = memories::ReadImportFile(path);
+    if (!bytes) {
+        platform::MessageDlg("The file could not be imported: " +
+                                 QString::fromStdString(bytes.Message()) + ".\nNothing was added.",
+                             platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK}, 0);
+        return;
     }
-    platform::MessageDlg(QString::fromStdString(imported.report.Text()),
-                         imported.report.failure ? platform::TMsgDlgType::mtError
-                                                 : platform::TMsgDlgType::mtInformation,
-                         {platform::TMsgDlgBtn::mbOK}, 0);
+    memories::ImportResult imported = memories::Import(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+    if (!imported.report.failure && !imported.rows.empty()) {
+        ImportChoice choice = ImportChoice::Add;
+        if (!list_.Rows().empty())
+            choice = Dialogs.AskImport(
+                QString("Add the %1 memories read to the list, or replace the list with them?\n"
+                        "A replace can be undone with Ctrl+Z.")
+                    .arg(imported.rows.size()));
+        if (choice == ImportChoice::Cancel) return;
+        StopScan();
+        const auto refused = [this] {
+            Status->setText(
+                "The import cannot be undone: the list has changed since, and undoing it "
+                "would lose that change.");
+        };
+        // The rows are placed among the list's (or alone, for a replace) before the list takes
+        // them, so the report says which moved.
+        if (choice == ImportChoice::Replace) {
+            memories::PlaceImported({}, imported);
+            if (auto replaced = list_.Replace(std::move(imported.rows)))
+                Undo.push(new ImportMemoriesCommand(list_, std::move(*replaced), refused));
+        } else {
+            memories::PlaceImported(list_.Rows(), imported);
+            if (auto added = list_.Merge(std::move(imported.rows)))
+                Undo.push(new ImportMemoriesCommand(list_, std::move(*added), refused));
+        }
+    }
+    platform::DetailedMessageDlg(QString::fromStdString(imported.report.Summary()),
+                                 QString::fromStdString(imported.report.Details()),
+                                 imported.report.failure ? platform::TMsgDlgType::mtError
+                                                         : platform::TMsgDlgType::mtInformation);
 }
 
 void TMemoriesWindow::ExportClick() {
     const auto chosen = Dialogs.ExportFile();
     if (!chosen) return;
+    // Both formats are read from .csv files; a name given without it gets it, and a file of that
+    // name is not replaced unasked (the dialog asked about the name as typed).
+    QString path = chosen->first;
+    if (!path.endsWith(".csv", Qt::CaseInsensitive)) {
+        path += ".csv";
+        if (QFileInfo::exists(path) &&
+            !Dialogs.Ask(QFileInfo(path).fileName() + " already exists. Replace it?"))
+            return;
+    }
     const std::string bytes = memories::Export(list_.Rows(), chosen->second);
-    QSaveFile file(chosen->first);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        throw core::Exception("Cannot write " + chosen->first.toStdString() + ": " +
+        throw core::Exception("Cannot write " + path.toStdString() + ": " +
                               file.errorString().toStdString());
 }

@@ -77,6 +77,9 @@ private:
     void CheckFramedPlace();
     // The list changed: a scan on rows that moved ends; a reload ends the undo history.
     void ListChanged(const MemoryListChange& change);
+    // Ctrl+Z (back) or Ctrl+Y. A reload during it (another program's version kept) ends the
+    // history once the step is over, not under the command being run.
+    void StepUndo(bool back);
     // Whether the change made here goes over another program's change to the file.
     bool PutOver(MemoryListChange::Kind change);
     void ShowState();
@@ -90,4 +93,6 @@ private:
     bool placeRestored_ = false;
     bool placeCheckPending_ = false;  // placed from the store, frame not known yet
     bool broughtOnScreen_ = false;    // the stored place was off every screen
+    bool stepping_ = false;           // an undo or redo is running
+    bool clearAfterStep_ = false;     // the list was read again during it
 };

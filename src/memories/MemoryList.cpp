@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "core/Exception.h"
@@ -74,7 +75,8 @@ void TMemoryList::ReadFile() {
         return;
     }
     if (bytes->isEmpty()) return;
-    memories::ReadResult read = memories::ReadListFile(bytes->toStdString());
+    memories::ReadResult read = memories::ReadListFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     rows_ = std::move(read.rows);
     if (read.failure) {
         readOnly_ = true;
