@@ -1,12 +1,15 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -59,11 +62,23 @@ std::vector<QPointer<QMessageBox>>& OpenBoxes() {
     return boxes;
 }
 
+// How many of ShowMessageBox's boxes (or the hook's stand-ins) are open.
+int boxesShown = 0;
+
+class BoxShown {
+public:
+    BoxShown() { ++boxesShown; }
+    ~BoxShown() { --boxesShown; }
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+};
+
 }  // namespace
 
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
                     const QString& details) {
     if (const auto& hook = Application().GetDialogHook()) {
+        const BoxShown shown;
         hook(title, details.isEmpty() ? text : text + '\n' + details, type);
         return;
     }
@@ -85,8 +100,32 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
         for (QTextEdit* edit : box.findChildren<QTextEdit*>()) edit->setAccessibleName("Details");
     }
     OpenBoxes().emplace_back(&box);
-    box.exec();  // a nested event loop: events still arrive while the box is open
+    {
+        const BoxShown shown;
+        box.exec();  // a nested event loop: events still arrive while the box is open
+    }
     OpenBoxes().pop_back();
+}
+
+bool ModalBoxOpen() {
+    return boxesShown > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
+int QuestionDlg(QWidget* parent, const QString& title, const QString& text,
+                const QStringList& buttons) {
+    if (Application().Terminating() || buttons.isEmpty()) return 0;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> pressable;
+    for (const QString& caption : buttons)
+        pressable.push_back(box.addButton(caption, QMessageBox::AcceptRole));
+    box.setDefaultButton(static_cast<QPushButton*>(pressable.front()));
+    box.setEscapeButton(pressable.front());
+    OpenBoxes().emplace_back(&box);
+    box.exec();
+    OpenBoxes().pop_back();
+    const auto pressed = std::find(pressable.begin(), pressable.end(), box.clickedButton());
+    return pressed == pressable.end() ? 0 : static_cast<int>(pressed - pressable.begin());
 }
 
 void CloseMessageBoxes() {

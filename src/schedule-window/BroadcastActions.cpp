@@ -38,6 +38,5 @@ void StoreBroadcast(TMemoryList& list, const schedule::Broadcast& broadcast) {
         throw core::Exception("The memories are read-only: their file could not be read whole.");
     memories::Memory memory = BroadcastMemory(broadcast);
     memory.location = list.NextFreeLocation();
-    list.Rows().push_back(std::move(memory));
-    list.Save();
+    list.Merge({std::move(memory)});
 }

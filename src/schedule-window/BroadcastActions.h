@@ -17,6 +17,7 @@ void TuneToBroadcast(model::ReceiverModel& model, const schedule::Broadcast& bro
 // comment; AM on AM's normal filter.
 memories::Memory BroadcastMemory(const schedule::Broadcast& broadcast);
 
-// Adds the broadcast's memory at the list's next free location and writes the list; raises
-// core::Exception when the list is read-only.
+// Adds the broadcast's memory at the list's next free location, through the list's own change
+// (which writes the file and tells its windows); raises core::Exception when the list is
+// read-only or its file cannot be written.
 void StoreBroadcast(TMemoryList& list, const schedule::Broadcast& broadcast);

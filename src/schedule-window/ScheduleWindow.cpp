@@ -358,7 +358,6 @@ void TScheduleWindow::StoreClick() {
     const schedule::Broadcast& broadcast = Rows->At(index.row());
     StoreBroadcast(memories_, broadcast);
     Status->setText(QString::fromStdString("Stored as a memory: " + broadcast.station));
-    if (OnMemoryStored) OnMemoryStored();
 }
 
 void TScheduleWindow::OpenClick() {

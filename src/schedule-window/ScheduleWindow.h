@@ -47,8 +47,6 @@ public:
     // Tells a screen reader the on-the-air line once it changed (the label's name is the line).
     // Tests replace it to hear what is told.
     std::function<void(const QString& line)> Announce;
-    // Called after a broadcast became a memory.
-    std::function<void()> OnMemoryStored;
 
     QLabel* OnNowLabel;  // the broadcasts on the panel's frequency at this minute
     // Show: on the air now, in the next hour, or all.
