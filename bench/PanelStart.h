@@ -1,8 +1,12 @@
 #pragma once
 
 // How the benches that time the panel start it: as the program does, both windows made and the
-// main one shown, with every box that would open reported as a fault instead.
+// main one shown, with every box that would open reported as a fault instead; and the ports they
+// give it.
 
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QTest>
 #include <string>
@@ -12,6 +16,17 @@
 #include "setup-window/Quarnel_2.h"
 
 namespace bench {
+
+// Port 1 as `port1` under the settings folder `folder`, and every other port number an entry of
+// that folder too, so that none falls back to a system device.
+inline void LinkPorts(const QString& folder, const std::string& port1) {
+    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
+    QDir().mkpath(ports);
+    QFile::remove(ports + "/com1");
+    QFile::link(QString::fromStdString(port1), ports + "/com1");
+    for (int n = 2; n <= 14; ++n)
+        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+}
 
 inline void StartPanel(void (*fault)(const std::string&)) {
     platform::Application().SetDialogHook(

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "PaintStamp.h"
 #include "PanelStart.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
@@ -59,8 +60,10 @@ using bench::Arrival;
 using bench::Clock;
 using bench::Joined;
 using bench::Ms;
+using bench::PaintStamp;
 using bench::PrintStats;
 using bench::Summarise;
+using bench::WaitDrawn;
 using bench::WireTap;
 
 bool faultSeen = false;
@@ -97,28 +100,8 @@ int WriteList(const char* path, int count) {
     return 0;
 }
 
-// Tells when a widget's paint event has been handled: the drawing is done then.
-class PaintStamp : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    QObject* watched = nullptr;
-    bool painted = false;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool handled = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint) painted = true;
-        return handled;
-    }
-};
-
 void PrepareSettings(const QString& folder, const std::string& port1, const char* list) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     if (!QFile::copy(QString::fromLocal8Bit(list), folder + "/Kavro Programs/Quarnel/memories.csv"))
         Fault(std::string("cannot copy ") + list);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
@@ -135,11 +118,9 @@ void BenchOpen(PaintStamp& application) {
     Quarnel->Memories1Click(Quarnel->Memories1);
     const double made = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     TMemoriesWindow* window = Quarnel->MemoriesWindow();
-    application.watched = window->Table->viewport();
-    while (!application.painted && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const bool painted = WaitDrawn(application, window->Table->viewport());
     const double drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (!application.painted) Fault("the table was never drawn");
+    if (!painted) Fault("the table was never drawn");
     const int rows = window->Rows->rowCount();
     if (rows != static_cast<int>(Quarnel->MemoryList().Rows().size()) || rows == 0)
         Fault("the table shows " + std::to_string(rows) + " rows");

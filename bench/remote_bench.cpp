@@ -411,12 +411,7 @@ quint16 FreeLoopbackPort() {
 }
 
 void PrepareSettings(const QString& folder, const std::string& port1) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
     store.setValue("Startup/Frequency", "145.300");
     store.setValue("Startup/Mode", "1");  // USB, as the window starts: nothing sent at start-up

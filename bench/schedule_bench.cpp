@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "PaintStamp.h"
 #include "PanelStart.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
@@ -49,6 +50,8 @@
 namespace {
 
 using bench::Joined;
+using bench::PaintStamp;
+using bench::WaitDrawn;
 using bench::WireTap;
 
 bool faultSeen = false;
@@ -119,28 +122,8 @@ int BenchRead(const char* path, int rounds) {
     return faultSeen ? 1 : 0;
 }
 
-// Tells when a widget's paint event has been handled: the drawing is done then.
-class PaintStamp : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    QObject* watched = nullptr;
-    bool painted = false;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool handled = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint) painted = true;
-        return handled;
-    }
-};
-
 void PrepareSettings(const QString& folder, const std::string& port1, const char* file) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     if (!QFile::copy(QString::fromLocal8Bit(file), folder + "/Kavro Programs/Quarnel/schedule.csv"))
         Fault(std::string("cannot copy ") + file);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
@@ -149,16 +132,6 @@ void PrepareSettings(const QString& folder, const std::string& port1, const char
     // USB, as the window starts: nothing sent at start-up
     store.setValue(testing::SettingsKey(settings::kMode), "1");
     store.sync();
-}
-
-bool WaitDrawn(PaintStamp& application, QWidget* widget) {
-    application.painted = false;
-    application.watched = widget;
-    QElapsedTimer clock;
-    clock.start();
-    while (!application.painted && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return application.painted;
 }
 
 void BenchOpen(PaintStamp& application) {

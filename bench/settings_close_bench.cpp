@@ -42,12 +42,7 @@ double ElapsedMs(const QElapsedTimer& clock) {
 
 // The settings file: the values a start reads, and filler values up to `megabytes`.
 void WriteSettings(const QString& folder, const std::string& port1, long megabytes) {
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::remove(ports + "/com1");
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     QByteArray text = "[Filler]\n";
     const QByteArray value(90, 'x');
     for (long i = 0; text.size() < megabytes * 1024 * 1024; ++i)
