@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 
@@ -16,6 +17,13 @@
 #include "setup-window/Quarnel_2.h"
 
 namespace bench {
+
+// The panel on the offscreen platform, unless the caller names another, with its settings in the
+// throwaway folder `config`; before the application is made.
+inline void UseOffscreenSettings(const QTemporaryDir& config) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+}
 
 // Port 1 as `port1` under the settings folder `folder`, and every other port number an entry of
 // that folder too, so that none falls back to a system device.

@@ -246,9 +246,8 @@ int main(int argc, char** argv) {
                      "memories_bench import <file> <import>\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     PaintStamp application(argc, argv);
 
     testing::Pty receiver;

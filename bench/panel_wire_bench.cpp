@@ -331,9 +331,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "panel_wire_bench: the modem shim could not be preloaded\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     const int clicks = bench::ArgumentOr(argc, argv, 1, 1, 50);
     const int initializeRuns = bench::ArgumentOr(argc, argv, 2, 1, 3);

@@ -424,9 +424,8 @@ void PrepareSettings(const QString& folder, const std::string& port1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     const int rounds = bench::ArgumentOr(argc, argv, 1, 1, 50);
     const int getRounds = bench::ArgumentOr(argc, argv, 2, 1, 200);

@@ -187,9 +187,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: schedule_bench write|read|open|onnow <file> [count]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     PaintStamp application(argc, argv);
 
     testing::Pty receiver;

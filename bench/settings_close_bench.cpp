@@ -58,9 +58,8 @@ void WriteSettings(const QString& folder, const std::string& port1, long megabyt
 int main(int argc, char** argv) {
     const long megabytes = argc > 1 ? bench::NumberOr(argv[1], 10L) : 10L;
     const long rounds = argc > 2 ? bench::NumberOr(argv[2], 3L) : 3L;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     testing::Pty receiver;
     if (!receiver.ok()) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "PanelStart.h"
 #include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "platform/InputGate.h"
@@ -113,9 +114,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) lengths.push_back(std::max(1, bench::NumberOr(argv[i], 1000)));
     if (lengths.empty()) lengths = {1000, 2500, 5000, 10000};
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
 
     platform::Application().SetDialogHook(
