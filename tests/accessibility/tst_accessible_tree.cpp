@@ -15,6 +15,7 @@
 #include "memories-window/MemoriesWindow.h"
 #include "memories/MemoryFile.h"
 #include "panel/PanelFixture.h"
+#include "tools/ItemModelTesting.h"
 
 using panel_testing::PanelFixture;
 
@@ -132,6 +133,7 @@ private slots:
         } else if (window == "memories") {
             Quarnel->Memories1->Click();
             shown = Quarnel->MemoriesWindow();
+            if (shown) testing::TestItemModels(shown);
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 

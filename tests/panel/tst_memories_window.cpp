@@ -23,6 +23,7 @@
 #include "memories/Memory.h"
 #include "memories/MemoryFile.h"
 #include "receiver/Commands.h"
+#include "tools/ItemModelTesting.h"
 
 using panel_testing::PanelFixture;
 
@@ -106,10 +107,16 @@ struct MemoriesPanel : PanelFixture {
         Start();
         ClearRecords();
     }
+    // The window once made, its table model and filter under Qt's model tester.
+    static TMemoriesWindow* Window() {
+        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        if (window) testing::TestItemModels(window);
+        return window;
+    }
     // Opens the window by its menu item, with a hand-driven clock.
     TMemoriesWindow* Open() {
         Quarnel->Memories1->Click();
-        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        TMemoriesWindow* window = Window();
         if (!timer) {
             auto owned = std::make_unique<HandTimer>();
             timer = owned.get();
@@ -156,7 +163,7 @@ private slots:
         Quarnel->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Quarnel));
         QTest::keyClick(Quarnel, Qt::Key_M, Qt::ControlModifier);
-        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        TMemoriesWindow* window = MemoriesPanel::Window();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QString(" Memories  Quarnel / Kavro"));
@@ -192,7 +199,7 @@ private slots:
         PanelFixture panel(PanelFixture::KeepStore);
         panel.Start();
         Quarnel->Memories1->Click();
-        QCOMPARE(Quarnel->MemoriesWindow()->size(), QSize(900, 420));
+        QCOMPARE(MemoriesPanel::Window()->size(), QSize(900, 420));
     }
 
     // Enter and a double-click recall the row: one frequency command, the bytes Set sends with
