@@ -54,8 +54,8 @@ public:
         if (level < 0 || level > receiver::kMaxLevel) Fail("level outside 0..255", "");
         volume_ = level;
     }
-    bool SwitchOn(remote::Switch) const override { return false; }
-    void SetSwitch(remote::Switch, bool) override {}
+    bool SwitchOn(receiver::Switch) const override { return false; }
+    void SetSwitch(receiver::Switch, bool) override {}
     bool RecallMemory(int location) override {
         if (location < 0) Fail("negative location recalled", core::IntToStr(location));
         if (location != 1) return false;

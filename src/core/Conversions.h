@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -27,5 +28,8 @@ std::string IntToStr(long long value);
 // Upper-case hexadecimal text of `value`, filled with "0" on the left to at least `digits`
 // characters (a value that needs more digits keeps them all; `digits` <= 0 means no fill).
 std::string IntToHex(unsigned value, int digits);
+
+// The text without the characters of `blanks` at either end (spaces and tabs by default).
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " \t");
 
 }  // namespace core

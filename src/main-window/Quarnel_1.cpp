@@ -231,10 +231,14 @@ void TQuarnel::RadioGroup5Click(QObject*) {
     SendCommand(receiver::AttCommand(Model().State().Att), receiver::kSwitchCommandBytes);
 }
 
+QString IfShiftCaption(std::int32_t position) {
+    return QString::fromStdString("IF Shift = " + core::IntToStr(position - model::kIfShiftCentre));
+}
+
 void TQuarnel::TrackBar1Change(QObject*) {
     std::int32_t& shift = Model().State().IFShift;
     shift = TrackBar1->Position();
-    Label3->SetCaption(QString::fromStdString("IF Shift = " + core::IntToStr(shift - 128)));
+    Label3->SetCaption(IfShiftCaption(shift));
     SendCommand(receiver::IfShiftCommand(shift), receiver::kLevelCommandBytes);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "main-window/StartupRestore.h"
 #include "memories/MemoryList.h"
 #include "model/ReceiverModel.h"
 #include "platform/Controls.h"
@@ -13,6 +13,7 @@
 #include "remote/RemoteControl.h"
 #include "serial/ComPort.h"
 #include "settings/Registry.h"
+#include "startup/StartupRestore.h"
 
 class TMemoriesWindow;
 
@@ -115,6 +116,9 @@ extern TQuarnel* Quarnel;
 // The lines click tuning watches: CTS, DSR and DCD (not the ring indicator), 176 in all.
 constexpr std::uint8_t kClickTuneLines =
     serial::ModemLine::Cts | serial::ModemLine::Dsr | serial::ModemLine::Dcd;
+
+// Label3's caption for a track bar position: the IF shift it gives ("IF Shift = -3").
+QString IfShiftCaption(std::int32_t position);
 
 // Shared routines: every command reaches the wire through SendCommand.
 void SendCommand(const std::string& text, std::uint16_t count);

@@ -24,5 +24,5 @@ void TQuarnel::describeControls() {
 
     // Read as the caption beside it shows it: the position less the centre, 128.
     TrackBar1->setAccessibleName("IF shift");
-    TrackBar1->SetValueOrigin(128);
+    TrackBar1->SetValueOrigin(model::kIfShiftCentre);
 }

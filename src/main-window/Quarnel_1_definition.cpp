@@ -6,6 +6,7 @@
 #include "memories-window/MemoriesWindow.h"
 #include "memories/MemoryFile.h"
 #include "platform/Application.h"
+#include "receiver/Commands.h"
 #include "resources/ProgramIcon.h"
 #include "serial/PortNames.h"
 #include "serial/SystemSerialDevice.h"
@@ -47,14 +48,23 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Button2 = new TButton(client, {16, 152, 57, 25}, "Initialize");
     Button3 = new TButton(client, {144, 40, 33, 25}, "^");
     Button4 = new TButton(client, {144, 72, 33, 25}, "v");
-    RadioGroup1 = new TRadioGroup(client, {192, 16, 81, 129}, "Mode",
-                                  {"LSB", "USB", "AM", "CW", "NFM", "WFM"}, 1);
-    RadioGroup2 = new TRadioGroup(client, {288, 16, 89, 129}, "Filter",
-                                  {"3 KHz", "6 KHz", "15 KHz", "50 KHz", "230 KHz"}, 0);
-    RadioGroup3 = new TRadioGroup(client, {392, 8, 57, 49}, "AGC", {"Off", "On"}, 0);
-    RadioGroup4 = new TRadioGroup(client, {392, 64, 57, 49}, "NB", {"Off", "On"}, 0);
-    RadioGroup5 = new TRadioGroup(client, {392, 120, 57, 49}, "ATT", {"Off", "On"}, 0);
-    TrackBar1 = new TTrackBar(client, {288, 160, 73, 25}, 0, 256, 128);
+    // The groups and the track bar start from the model's start values.
+    const model::ReceiverState start;
+    RadioGroup1 = new TRadioGroup(client, {192, 16, 81, 129}, "Mode", Captions(receiver::kModes),
+                                  receiver::IndexOf(start.CurrentMode));
+    RadioGroup2 =
+        new TRadioGroup(client, {288, 16, 89, 129}, "Filter", Captions(receiver::kFilters),
+                        receiver::IndexOf(start.CurrentFilter));
+    const auto switchGroup = [&](QRect rect, receiver::Switch which, bool on) {
+        const std::string_view caption = receiver::Row(which).caption;
+        return new TRadioGroup(
+            client, rect, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+            {"Off", "On"}, on ? 1 : 0);
+    };
+    RadioGroup3 = switchGroup({392, 8, 57, 49}, receiver::Switch::Agc, start.Agc);
+    RadioGroup4 = switchGroup({392, 64, 57, 49}, receiver::Switch::Nb, start.Nb);
+    RadioGroup5 = switchGroup({392, 120, 57, 49}, receiver::Switch::Att, start.Att);
+    TrackBar1 = new TTrackBar(client, {288, 160, 73, 25}, 0, 256, start.IFShift);
     Button6 = new TButton(client, {8, 104, 25, 20}, "<<");
     Button7 = new TButton(client, {40, 104, 25, 20}, "<");
     Button8 = new TButton(client, {80, 104, 25, 20}, ">");
@@ -63,7 +73,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
 
     Label1 = new TLabel(client, {40, 16, 60, 13}, "Frequency");
     Label2 = new TLabel(client, {136, 16, 42, 13}, "Volume");
-    Label3 = new TLabel(client, {200, 164, 81, 13}, "IF Shift = 0");
+    Label3 = new TLabel(client, {200, 164, 81, 13}, IfShiftCaption(start.IFShift));
     Label3->SetCentered(true);
     Label3->SetHint("L-Click to set new value");
 

@@ -223,7 +223,7 @@ void TMemoriesWindow::Open() {
 }
 
 void TMemoriesWindow::RestorePlace() {
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         if (registry.ReadString(settings::kMemoriesTop.name).empty()) return;
         move(settings::Read(registry, settings::kMemoriesLeft),
              settings::Read(registry, settings::kMemoriesTop));
@@ -234,7 +234,7 @@ void TMemoriesWindow::RestorePlace() {
 
 void TMemoriesWindow::StorePlace() {
     if (!isVisible()) return;
-    RunSettingsBlock(Registry, settings::kMemories, [this](settings::TRegistry& registry) {
+    RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         settings::Write(registry, settings::kMemoriesTop, y());
         settings::Write(registry, settings::kMemoriesLeft, x());
         settings::Write(registry, settings::kMemoriesWidth, width());

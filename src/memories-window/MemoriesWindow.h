@@ -8,7 +8,6 @@
 
 #include "memories-window/MemoriesDialogs.h"
 #include "memories-window/MemoryScan.h"
-#include "settings/Registry.h"
 
 class QLabel;
 class QLineEdit;
@@ -55,8 +54,6 @@ public:
     QSortFilterProxyModel* View;
     QUndoStack Undo;
     MemoriesDialogs Dialogs;
-
-    settings::TRegistry* Registry = nullptr;
 
     void StoreClick();
     void DeleteClick();

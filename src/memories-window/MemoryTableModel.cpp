@@ -3,21 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "platform/Controls.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
-
-namespace {
-
-template <class Table>
-QStringList Captions(const Table& table) {
-    QStringList captions;
-    for (const receiver::ChoiceRow& row : table)
-        captions << QString::fromUtf8(row.caption.data(),
-                                      static_cast<qsizetype>(row.caption.size()));
-    return captions;
-}
-
-}  // namespace
 
 MemoryTableModel::MemoryTableModel(std::vector<memories::Memory>& rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows) {}
@@ -30,18 +18,11 @@ int MemoryTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString MemoryTableModel::FrequencyText(std::int32_t hz) {
-    QString text =
-        QString::number(hz / 1000000) + '.' + QString::number(hz % 1000000).rightJustified(6, '0');
-    while (text.endsWith('0') && !text.endsWith(".0")) text.chop(1);
-    return text;
-}
-
 QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
-    static const QStringList modes = Captions(receiver::kModes);
-    static const QStringList filters = Captions(receiver::kFilters);
+    static const QStringList modes = platform::Captions(receiver::kModes);
+    static const QStringList filters = platform::Captions(receiver::kFilters);
     const auto choice = [](const QStringList& captions, int row) {
         return row >= 0 && row < captions.size() ? captions[row] : QString();
     };
@@ -62,7 +43,7 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(memory.name);
         case Frequency:
             if (role == kSortRole) return memory.hz;
-            return FrequencyText(memory.hz);
+            return QString::fromStdString(receiver::FormatFrequencyTextShort(memory.hz));
         case Mode:
             if (role == kSortRole) return memory.mode;
             return choice(modes, memory.mode);

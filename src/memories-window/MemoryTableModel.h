@@ -36,9 +36,6 @@ public:
     void SetCurrent(std::optional<std::size_t> row);
     std::optional<std::size_t> Current() const { return current_; }
 
-    // The frequency in MHz, with up to six decimals.
-    static QString FrequencyText(std::int32_t hz);
-
     // A value was refused: why.
     std::function<void(const std::string& reason)> OnRefused;
     // A value was stored.

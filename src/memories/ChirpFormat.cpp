@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/Conversions.h"
 #include "memories/ModeMapping.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
 
 namespace memories {
 namespace {
+
+using core::Trimmed;
 
 // What CHIRP writes in its columns for a new row; the panel's own columns are written from the
 // row itself.
@@ -34,16 +37,6 @@ std::string_view DefaultText(std::string_view column) {
         }
     }
     return {};
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::optional<int> ReadLocation(std::string_view text) {

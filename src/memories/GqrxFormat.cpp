@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/Conversions.h"
 #include "memories/Csv.h"
 #include "memories/ModeMapping.h"
 #include "receiver/Commands.h"
@@ -16,14 +17,9 @@ constexpr std::string_view kTagHeader = "# Tag name";
 constexpr std::string_view kBookmarkHeader = "# Frequency";
 constexpr std::string_view kUntagged = "Untagged";
 
+// A line or a field without the blanks around it; a CR left by a CR LF line end is one.
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return core::Trimmed(text, " \t\r");
 }
 
 // The lines of the bytes, CR LF or LF, numbered from 1.

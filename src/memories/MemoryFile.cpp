@@ -23,20 +23,23 @@ FileStamp StampOf(const QString& path, const QByteArray& bytes) {
 }
 
 // The bytes of a regular file, without blocking on anything else (a FIFO, a device).
-std::optional<QByteArray> ReadWhole(const QString& path, QString& error) {
+core::Failure FailureOf(const QString& message) {
+    return {message.toStdString()};
+}
+
+core::Result<QByteArray> ReadWhole(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return QByteArray();
     }
     if (!info.isFile()) {
-        error = QStringLiteral("%1 is not a regular file").arg(QDir::toNativeSeparators(path));
-        return std::nullopt;
+        return FailureOf(
+            QStringLiteral("%1 is not a regular file").arg(QDir::toNativeSeparators(path)));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 cannot be read: %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return std::nullopt;
+        return FailureOf(QStringLiteral("%1 cannot be read: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     return file.readAll();
 }
@@ -45,29 +48,27 @@ std::optional<QByteArray> ReadWhole(const QString& path, QString& error) {
 
 MemoryFile::MemoryFile(QString path) : path_(std::move(path)) {}
 
-std::optional<QByteArray> MemoryFile::Read(QString& error) {
-    auto bytes = ReadWhole(path_, error);
+core::Result<QByteArray> MemoryFile::Read() {
+    auto bytes = ReadWhole(path_);
     if (bytes) {
         stamp_ = StampOf(path_, *bytes);
     }
     return bytes;
 }
 
-bool MemoryFile::Write(const QByteArray& bytes, QString& error) {
+core::Result<void> MemoryFile::Write(const QByteArray& bytes) {
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) {
-        error =
-            QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder));
-        return false;
+        return FailureOf(
+            QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder)));
     }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("%1 cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(path_), file.errorString());
-        return false;
+        return FailureOf(QStringLiteral("%1 cannot be written: %2")
+                             .arg(QDir::toNativeSeparators(path_), file.errorString()));
     }
     stamp_ = StampOf(path_, bytes);
-    return true;
+    return {};
 }
 
 bool MemoryFile::ChangedOnDisk() const {
@@ -81,8 +82,7 @@ bool MemoryFile::ChangedOnDisk() const {
     if (info.size() != stamp_.size || info.lastModified() != stamp_.modified) {
         return true;
     }
-    QString error;
-    const auto bytes = ReadWhole(path_, error);
+    const auto bytes = ReadWhole(path_);
     return !bytes || HashOf(*bytes) != stamp_.hash;
 }
 

@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <optional>
+
+#include "core/Result.h"
 
 namespace memories {
 
@@ -31,13 +32,13 @@ public:
 
     const QString& Path() const { return path_; }
 
-    // The file's bytes; a file that does not exist reads as no bytes. Nothing, with the reason in
-    // `error`, when it exists but cannot be read (or is not a regular file).
-    std::optional<QByteArray> Read(QString& error);
+    // The file's bytes; a file that does not exist reads as no bytes. A failure when it exists
+    // but cannot be read (or is not a regular file).
+    core::Result<QByteArray> Read();
 
-    // Replaces the file with `bytes` at once, making its folder if needed. False, with the
-    // reason in `error`, when it cannot; the file is then as it was.
-    bool Write(const QByteArray& bytes, QString& error);
+    // Replaces the file with `bytes` at once, making its folder if needed. A failure when it
+    // cannot; the file is then as it was.
+    core::Result<void> Write(const QByteArray& bytes);
 
     // Whether the file on disk differs from what the last Read or Write left (made, changed or
     // removed by another program).

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Exception.h"
+#include "receiver/Commands.h"
 
 TMemoryList::TMemoryList(model::ReceiverModel& model, QString path)
     : model_(model), file_(std::move(path)) {}
@@ -25,7 +26,8 @@ std::optional<std::string> TMemoryList::TakeProblem() {
 
 void TMemoryList::RecallRow(std::size_t row) {
     const memories::Memory& memory = Rows().at(row);
-    model_.TuneTo(memory.hz, memory.mode, memory.filter);
+    model_.TuneTo(memory.hz, receiver::ModeAt(memory.mode).value_or(model_.State().CurrentMode),
+                  receiver::FilterAt(memory.filter));
     recalled_ = memory.location;
 }
 
@@ -48,12 +50,11 @@ int TMemoryList::NextFreeLocation() {
 void TMemoryList::Load() {
     if (loaded_) return;
     loaded_ = true;
-    QString error;
-    const std::optional<QByteArray> bytes = file_.Read(error);
+    const core::Result<QByteArray> bytes = file_.Read();
     if (!bytes) {
         // An unreadable file is never overwritten: the list stays empty and read-only.
         readOnly_ = true;
-        problem_ = error.toStdString();
+        problem_ = bytes.Message();
         return;
     }
     if (bytes->isEmpty()) return;
@@ -80,7 +81,6 @@ void TMemoryList::Reload() {
 void TMemoryList::Save() {
     if (ReadOnly()) return;
     const std::string bytes = memories::WriteListFile(rows_);
-    QString error;
-    if (!file_.Write(QByteArray::fromStdString(bytes), error))
-        throw core::Exception(error.toStdString());
+    const core::Result<void> written = file_.Write(QByteArray::fromStdString(bytes));
+    if (!written) throw core::Exception(written.Message());
 }

@@ -9,12 +9,12 @@
 namespace memories {
 namespace {
 
-constexpr int kLsb = 0;
-constexpr int kUsb = 1;
-constexpr int kAm = 2;
-constexpr int kCw = 3;
-constexpr int kNfm = 4;
-constexpr int kWfm = 5;
+constexpr int kLsb = receiver::IndexOf(receiver::Mode::Lsb);
+constexpr int kUsb = receiver::IndexOf(receiver::Mode::Usb);
+constexpr int kAm = receiver::IndexOf(receiver::Mode::Am);
+constexpr int kCw = receiver::IndexOf(receiver::Mode::Cw);
+constexpr int kNfm = receiver::IndexOf(receiver::Mode::Nfm);
+constexpr int kWfm = receiver::IndexOf(receiver::Mode::Wfm);
 constexpr int kNone = -1;
 
 struct ModeRow {
@@ -56,9 +56,6 @@ constexpr std::array kModeTable{
 };
 // clang-format on
 
-constexpr std::array<int, receiver::kModes.size()> kNormalFilters{0, 0, 1, 0, 2, 4};
-constexpr std::array<int, receiver::kFilters.size()> kFilterHz{3000, 6000, 15000, 50000, 230000};
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -90,26 +87,16 @@ std::string_view ModeName(ModeSource source, int mode) {
 }
 
 int NormalFilter(int mode) {
-    if (mode < 0 || mode >= static_cast<int>(kNormalFilters.size())) {
-        return 0;
-    }
-    return kNormalFilters.at(static_cast<std::size_t>(mode));
+    const std::optional<receiver::Mode> row = receiver::ModeAt(mode);
+    return row ? receiver::IndexOf(receiver::Row(*row).normalFilter) : 0;
 }
 
 int FilterHz(int filter) {
-    if (filter < 0 || filter >= static_cast<int>(kFilterHz.size())) {
-        return kFilterHz.front();
-    }
-    return kFilterHz.at(static_cast<std::size_t>(filter));
+    return receiver::Row(receiver::FilterAt(filter).value_or(receiver::Filter::Khz3)).widthHz;
 }
 
 int FilterHolding(long long bandwidthHz) {
-    for (std::size_t i = 0; i < kFilterHz.size(); ++i) {
-        if (bandwidthHz <= kFilterHz.at(i)) {
-            return static_cast<int>(i);
-        }
-    }
-    return static_cast<int>(kFilterHz.size()) - 1;
+    return receiver::IndexOf(receiver::FilterHolding(bandwidthHz));
 }
 
 }  // namespace memories

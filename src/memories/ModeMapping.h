@@ -23,12 +23,12 @@ ModeReading ReadModeName(ModeSource source, std::string_view name);
 // The name the program writes for one of the panel's modes.
 std::string_view ModeName(ModeSource source, int mode);
 
-// The filter a mode has when a file names none: LSB, USB and CW 3 kHz, AM 6 kHz, NFM 15 kHz,
-// WFM 230 kHz (receiver::kFilters index).
+// The filter a mode has when a file names none: the mode's normal filter (receiver::kModes), as
+// a receiver::kFilters index.
 int NormalFilter(int mode);
 
-// The widths of receiver::kFilters in Hz, and the narrowest filter that holds a bandwidth (the
-// widest for one wider than all).
+// The widths of receiver::kFilters in Hz (the narrowest for an index outside it), and the
+// narrowest filter that holds a bandwidth (the widest for one wider than all).
 int FilterHz(int filter);
 int FilterHolding(long long bandwidthHz);
 

@@ -50,31 +50,34 @@ void ReceiverModel::SendVolume() {
 }
 
 int ReceiverModel::ModeIndex() const {
-    return receiver::ModeIndexForCode(receiver::ModeCode(state_.CurrentMode)).value_or(0);
+    return receiver::IndexOf(state_.CurrentMode);
 }
 
 int ReceiverModel::FilterIndex() const {
-    return receiver::FilterIndexForCode(receiver::FilterCode(state_.CurrentFilter)).value_or(0);
+    return receiver::IndexOf(state_.CurrentFilter);
 }
 
 void ReceiverModel::SetModeIndex(int index) {
-    const auto text = receiver::ModeText(index);
-    if (!text || *text == state_.CurrentMode) return;
-    state_.CurrentMode = *text;
-    ++modeChanges_;
+    if (const auto mode = receiver::ModeAt(index)) SetMode(*mode);
 }
 
 void ReceiverModel::SetFilterIndex(int index) {
-    if (const auto text = receiver::FilterText(index)) state_.CurrentFilter = *text;
+    if (const auto filter = receiver::FilterAt(index)) state_.CurrentFilter = *filter;
 }
 
-bool ReceiverModel::SwitchOn(Switch which) const {
+void ReceiverModel::SetMode(receiver::Mode mode) {
+    if (mode == state_.CurrentMode) return;
+    state_.CurrentMode = mode;
+    ++modeChanges_;
+}
+
+bool ReceiverModel::SwitchOn(receiver::Switch which) const {
     switch (which) {
-        case Switch::Agc:
+        case receiver::Switch::Agc:
             return state_.Agc;
-        case Switch::Nb:
+        case receiver::Switch::Nb:
             return state_.Nb;
-        case Switch::Att:
+        case receiver::Switch::Att:
             return state_.Att;
     }
     return false;
@@ -85,34 +88,32 @@ void ReceiverModel::Tune(std::int32_t hz) {
     Tell(Change::Frequency);
 }
 
-void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, int mode, std::optional<int> filter) {
+void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, receiver::Mode mode,
+                           std::optional<receiver::Filter> filter) {
     const std::optional<std::int32_t> target = hz ? hz : state_.FrequencyHz;
     if (!target) throw core::Exception("There is no frequency to send the mode and filter with");
-    SetModeIndex(mode);
-    if (filter) SetFilterIndex(*filter);
+    SetMode(mode);
+    if (filter) state_.CurrentFilter = *filter;
     const TellOnExit tell([this] { Tell(Change::ModeAndFilter); });
     SendFrequency(*target);
     if (hz) Tell(Change::Frequency);
 }
 
-void ReceiverModel::SetSwitch(Switch which, bool on) {
+void ReceiverModel::SetSwitch(receiver::Switch which, bool on) {
     if (SwitchOn(which) == on) return;
-    const receiver::SwitchRow* row = &receiver::kAgc;
     switch (which) {
-        case Switch::Agc:
+        case receiver::Switch::Agc:
             state_.Agc = on;
             break;
-        case Switch::Nb:
+        case receiver::Switch::Nb:
             state_.Nb = on;
-            row = &receiver::kNb;
             break;
-        case Switch::Att:
+        case receiver::Switch::Att:
             state_.Att = on;
-            row = &receiver::kAtt;
             break;
     }
     Tell(Change::Switches);
-    Send(receiver::SwitchCommand(*row, on), receiver::kSwitchCommandBytes);
+    Send(receiver::SwitchCommand(which, on), receiver::kSwitchCommandBytes);
 }
 
 void ReceiverModel::SetVolume(int level) {

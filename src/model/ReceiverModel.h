@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/SetupValues.h"
+#include "receiver/Commands.h"
 
 namespace serial {
 class ComPort;
@@ -14,23 +15,23 @@ class ComPort;
 
 namespace model {
 
-// The three Off/On switches of the receiver.
-enum class Switch { Agc, Nb, Att };
+// The IF shift's track bar position that shifts nothing.
+inline constexpr std::int32_t kIfShiftCentre = 128;
 
 // The receiver as the panel knows it, with the start value of each field: the one table of
-// them. The windows show it; the main window's handlers, the remote clients and the memories
-// change it.
+// them, which the main window's definition shows first. The windows show it; the main window's
+// handlers, the remote clients and the memories change it.
 struct ReceiverState {
     // The frequency last sent; before the first, the one the entry box started with; none when
     // neither holds one.
     std::optional<std::int32_t> FrequencyHz;
-    std::string CurrentMode = "USB";     // a row text of receiver::kModes
-    std::string CurrentFilter = "3KHz";  // a row text of receiver::kFilters
+    receiver::Mode CurrentMode = receiver::Mode::Usb;
+    receiver::Filter CurrentFilter = receiver::Filter::Khz3;
     bool Agc = false;
     bool Nb = false;
     bool Att = false;
-    std::int32_t Volume = 112;   // 0..255
-    std::int32_t IFShift = 128;  // the track bar's position, 0..256
+    std::int32_t Volume = 112;              // 0..255
+    std::int32_t IFShift = kIfShiftCentre;  // the track bar's position, 0..256
     // The setup values; the port number is the link's own (serial::ComPort::ComNumber).
     std::int32_t VolumeStep = 10;
     std::uint32_t FreqStep = 10;
@@ -70,12 +71,13 @@ public:
     // The mode and the filter as the rows of receiver::kModes and receiver::kFilters.
     int ModeIndex() const;
     int FilterIndex() const;
-    // Sets CurrentMode or CurrentFilter to the row's text (an index outside the table leaves it).
+    // Sets CurrentMode or CurrentFilter to the row's (an index outside the table leaves it).
     void SetModeIndex(int index);
     void SetFilterIndex(int index);
+    void SetMode(receiver::Mode mode);
     // How often CurrentMode has changed, by any hand.
     std::uint64_t ModeChanges() const { return modeChanges_; }
-    bool SwitchOn(Switch which) const;
+    bool SwitchOn(receiver::Switch which) const;
 
     // ---- Operations for callers other than the main window's controls --------------------
     // Tunes to `hz` with the current mode and filter: one frequency command.
@@ -83,9 +85,10 @@ public:
     // Mode, filter (none: as it is) and, when given, the frequency changed together: one
     // frequency command carrying all of them. Needs a frequency (raises core::Exception when
     // there is none to send).
-    void TuneTo(std::optional<std::int32_t> hz, int mode, std::optional<int> filter);
+    void TuneTo(std::optional<std::int32_t> hz, receiver::Mode mode,
+                std::optional<receiver::Filter> filter);
     // A switch set as its group would: its command only when the switch changes.
-    void SetSwitch(Switch which, bool on);
+    void SetSwitch(receiver::Switch which, bool on);
     void SetVolume(int level);
     void Off();
     void Initialize();

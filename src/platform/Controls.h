@@ -91,6 +91,17 @@ private:
     int wheelTurn_ = 0;  // eighths of a degree short of a whole notch (fine-grained wheels)
 };
 
+// The captions of a table's rows (each with a `caption` of UTF-8 text), in its order: the items of
+// a radio group or the texts of a column drawn from the table.
+template <class Table>
+QStringList Captions(const Table& table) {
+    QStringList captions;
+    for (const auto& row : table)
+        captions << QString::fromUtf8(row.caption.data(),
+                                      static_cast<qsizetype>(row.caption.size()));
+    return captions;
+}
+
 // A framed, captioned group of radio items in one column, evenly spread below the caption.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT

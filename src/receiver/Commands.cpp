@@ -9,23 +9,23 @@
 namespace receiver {
 namespace {
 
-template <std::size_t N>
-std::string CodeFor(const std::array<ChoiceRow, N>& table, std::string_view text,
+template <class Row, std::size_t N>
+std::string CodeFor(const std::array<Row, N>& table, std::string_view text,
                     std::string_view fallback) {
-    for (const ChoiceRow& row : table) {
+    for (const Row& row : table) {
         if (row.text == text) return std::string(row.code);
     }
     return std::string(fallback);
 }
 
-template <std::size_t N>
-std::optional<ChoiceRow> RowAt(const std::array<ChoiceRow, N>& table, int index) {
+template <class Row, std::size_t N>
+std::optional<Row> RowAt(const std::array<Row, N>& table, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) return std::nullopt;
     return table[static_cast<std::size_t>(index)];
 }
 
-template <std::size_t N>
-std::optional<int> IndexForCode(const std::array<ChoiceRow, N>& table, std::string_view code) {
+template <class Row, std::size_t N>
+std::optional<int> IndexForCode(const std::array<Row, N>& table, std::string_view code) {
     for (std::size_t i = 0; i < N; ++i) {
         if (table[i].code == code) return static_cast<int>(i);
     }
@@ -52,6 +52,16 @@ std::string ModeCode(std::string_view mode) {
 
 std::string FilterCode(std::string_view filter) {
     return CodeFor(kFilters, filter, kUnknownFilterCode);
+}
+
+std::optional<Mode> ModeAt(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kModes.size()) return std::nullopt;
+    return static_cast<Mode>(index);
+}
+
+std::optional<Filter> FilterAt(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kFilters.size()) return std::nullopt;
+    return static_cast<Filter>(index);
 }
 
 std::optional<std::string_view> ModeText(int index) {
@@ -82,6 +92,12 @@ std::optional<int> FilterIndexForCode(std::string_view code) {
     return IndexForCode(kFilters, code);
 }
 
+Filter FilterHolding(long long widthHz) {
+    for (std::size_t i = 0; i + 1 < kFilters.size(); ++i)
+        if (widthHz <= kFilters[i].widthHz) return static_cast<Filter>(i);
+    return static_cast<Filter>(kFilters.size() - 1);
+}
+
 std::string LevelField(int level) {
     return core::IntToHex(static_cast<unsigned>(std::clamp(level, 0, kMaxLevel)), 2);
 }
@@ -96,15 +112,28 @@ std::string FrequencyDigits(std::int32_t hz) {
     return digits;
 }
 
-std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string_view filter) {
+namespace {
+
+std::string FrequencyCommandOfCodes(std::int32_t hz, std::string_view modeCode,
+                                    std::string_view filterCode) {
     std::string command;
     command.reserve(kFrequencyCommandBytes);
     command.append(kFrequencyPrefix)
         .append(FrequencyDigits(hz))
-        .append(ModeCode(mode))
-        .append(FilterCode(filter))
+        .append(modeCode)
+        .append(filterCode)
         .append(kFrequencySuffix);
     return Line(std::move(command));
+}
+
+}  // namespace
+
+std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string_view filter) {
+    return FrequencyCommandOfCodes(hz, ModeCode(mode), FilterCode(filter));
+}
+
+std::string FrequencyCommand(std::int32_t hz, Mode mode, Filter filter) {
+    return FrequencyCommandOfCodes(hz, Row(mode).code, Row(filter).code);
 }
 
 std::string VolumeCommand(int level) {
@@ -117,6 +146,10 @@ std::string IfShiftCommand(int position) {
 
 std::string SwitchCommand(const SwitchRow& row, bool on) {
     return Line(Join(row.prefix, on ? kSwitchOn : kSwitchOff));
+}
+
+std::string SwitchCommand(Switch which, bool on) {
+    return SwitchCommand(Row(which), on);
 }
 
 std::string AgcCommand(bool on) {

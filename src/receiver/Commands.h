@@ -43,32 +43,44 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 // ---- Tables --------------------------------------------------------------------------------
 
-// A row of the Mode group (RadioGroup1) and of the Filter group (RadioGroup2); the row's index
-// in its table is the group's ItemIndex.
-struct ChoiceRow {
+// The receiver's modes, filters and switches. A mode's or a filter's number is its row in
+// kModes or kFilters and the ItemIndex of its radio group (RadioGroup1, RadioGroup2).
+enum class Mode { Lsb, Usb, Am, Cw, Nfm, Wfm };
+enum class Filter { Khz3, Khz6, Khz15, Khz50, Khz230 };
+enum class Switch { Agc, Nb, Att };
+
+struct FilterRow {
     std::string_view caption;  // the radio item's caption
-    std::string_view text;     // the text kept in CurrentMode / CurrentFilter
+    std::string_view text;     // the text kept in CurrentFilter, and in the memories' file
     std::string_view code;     // the two-digit code in the frequency command
+    int widthHz;               // the passband
 };
 
-inline constexpr std::array<ChoiceRow, 6> kModes{{
-    {"LSB", "LSB", "00"},
-    {"USB", "USB", "01"},
-    {"AM", "AM", "02"},
-    {"CW", "CW", "03"},
-    {"NFM", "NFM", "05"},
-    {"WFM", "WFM", "06"},
-}};
-inline constexpr std::string_view kUnknownModeCode = "01";  // a text that matches no row
-
-inline constexpr std::array<ChoiceRow, 5> kFilters{{
-    {"3 KHz", "3KHz", "00"},
-    {"6 KHz", "6KHz", "01"},
-    {"15 KHz", "15KHz", "02"},
-    {"50 KHz", "50KHz", "03"},
-    {"230 KHz", "230KHz", "04"},
+inline constexpr std::array<FilterRow, 5> kFilters{{
+    {"3 KHz", "3KHz", "00", 3000},
+    {"6 KHz", "6KHz", "01", 6000},
+    {"15 KHz", "15KHz", "02", 15000},
+    {"50 KHz", "50KHz", "03", 50000},
+    {"230 KHz", "230KHz", "04", 230000},
 }};
 inline constexpr std::string_view kUnknownFilterCode = "00";  // a text that matches no row
+
+struct ModeRow {
+    std::string_view caption;  // the radio item's caption
+    std::string_view text;     // the text kept in CurrentMode: the mode's name
+    std::string_view code;     // the two-digit code in the frequency command
+    Filter normalFilter;       // the filter the mode is heard with when nothing else is asked
+};
+
+inline constexpr std::array<ModeRow, 6> kModes{{
+    {"LSB", "LSB", "00", Filter::Khz3},
+    {"USB", "USB", "01", Filter::Khz3},
+    {"AM", "AM", "02", Filter::Khz6},
+    {"CW", "CW", "03", Filter::Khz3},
+    {"NFM", "NFM", "05", Filter::Khz15},
+    {"WFM", "WFM", "06", Filter::Khz230},
+}};
+inline constexpr std::string_view kUnknownModeCode = "01";  // a text that matches no row
 
 // The three Off/On groups: the command is prefix + "00" (Off, item 0) or "01" (On, item 1).
 struct SwitchRow {
@@ -80,6 +92,24 @@ inline constexpr SwitchRow kNb{"NB", "J46"};
 inline constexpr SwitchRow kAtt{"ATT", "J47"};
 inline constexpr std::string_view kSwitchOff = "00";
 inline constexpr std::string_view kSwitchOn = "01";
+
+constexpr const ModeRow& Row(Mode mode) {
+    return kModes[static_cast<std::size_t>(mode)];
+}
+constexpr const FilterRow& Row(Filter filter) {
+    return kFilters[static_cast<std::size_t>(filter)];
+}
+constexpr const SwitchRow& Row(Switch which) {
+    switch (which) {
+        case Switch::Nb:
+            return kNb;
+        case Switch::Att:
+            return kAtt;
+        case Switch::Agc:
+            break;
+    }
+    return kAgc;
+}
 
 // The two level commands: prefix + level field.
 inline constexpr std::string_view kVolumePrefix = "J40";
@@ -121,6 +151,19 @@ inline constexpr std::size_t kInitializeBytes = 97;  // the twelve commands toge
 std::string ModeCode(std::string_view mode);
 std::string FilterCode(std::string_view filter);
 
+// The mode or filter of a radio group's ItemIndex (or a row number kept elsewhere); nothing for an
+// index outside the table.
+std::optional<Mode> ModeAt(int index);
+std::optional<Filter> FilterAt(int index);
+constexpr int IndexOf(Mode mode) {
+    return static_cast<int>(mode);
+}
+constexpr int IndexOf(Filter filter) {
+    return static_cast<int>(filter);
+}
+static_assert(kModes.size() == IndexOf(Mode::Wfm) + 1, "a row for each mode, in its order");
+static_assert(kFilters.size() == IndexOf(Filter::Khz230) + 1, "a row for each filter");
+
 // Rows by the radio group's ItemIndex; an index outside the table gives nothing.
 std::optional<std::string_view> ModeText(int index);
 std::optional<std::string_view> ModeCaption(int index);
@@ -130,6 +173,9 @@ std::optional<std::string_view> FilterCaption(int index);
 // For a decoder: the table index of a two-digit code; nothing for a code no row has.
 std::optional<int> ModeIndexForCode(std::string_view code);
 std::optional<int> FilterIndexForCode(std::string_view code);
+
+// The narrowest filter whose passband holds `widthHz`; the widest for a wider one.
+Filter FilterHolding(long long widthHz);
 
 // ---- Fields and commands (every command ends in CR LF) -------------------------------------
 
@@ -146,6 +192,8 @@ std::string FrequencyDigits(std::int32_t hz);
 // "K0" + FrequencyDigits(hz) + ModeCode(mode) + FilterCode(filter) + "00" + CR LF: 20 bytes.
 // Requires 0 <= hz (every int32 at or above 0 fits the field); raises as FrequencyDigits.
 std::string FrequencyCommand(std::int32_t hz, std::string_view mode, std::string_view filter);
+// The same with the codes of the mode's and the filter's rows.
+std::string FrequencyCommand(std::int32_t hz, Mode mode, Filter filter);
 
 // "J40" + LevelField(level) + CR LF, 7 bytes. Callers keep Volume within 0..255; a level
 // outside is held to 0..255 here all the same.
@@ -156,6 +204,7 @@ std::string VolumeCommand(int level);
 std::string IfShiftCommand(int position);
 
 std::string SwitchCommand(const SwitchRow& row, bool on);
+std::string SwitchCommand(Switch which, bool on);
 std::string AgcCommand(bool on);  // "J4500" / "J4501" + CR LF
 std::string NbCommand(bool on);   // "J4600" / "J4601" + CR LF
 std::string AttCommand(bool on);  // "J4700" / "J4701" + CR LF

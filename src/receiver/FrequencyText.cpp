@@ -153,4 +153,10 @@ std::string FormatFrequencyTextWholeHz(std::int64_t hz) {
     return FixedMHzText(hz, 1, 6);
 }
 
+std::string FormatFrequencyTextShort(std::int64_t hz) {
+    std::string text = FormatFrequencyTextWholeHz(hz);
+    while (text.ends_with('0') && !text.ends_with(".0")) text.pop_back();
+    return text;
+}
+
 }  // namespace receiver

@@ -10,8 +10,9 @@
 namespace receiver {
 
 // The frequency conversion: the entry box's text in MHz -> the value in MHz and the
-// frequency in whole Hz. And the five-decimal display, which turns whole Hz back into
-// entry text. Neither depends on the locale: the decimal separator is always ".".
+// frequency in whole Hz. And the texts that turn whole Hz back into MHz, one for each form: the
+// five-decimal entry text, the six-decimal text and the short one a list shows. None depends on
+// the locale: the decimal separator is always ".".
 
 // ConvertFrequency's refusal of an entry text, with that text: the same text refused again (by
 // each command that reads the entry box) is one failure met again.
@@ -60,6 +61,10 @@ std::string FormatFrequencyText(std::int32_t hz);
 // for steps finer than the five-decimal text can show, a remote client's frequency and a
 // decoder's (which may read one beyond kMaxHz). A negative value gets a "-" in front.
 std::string FormatFrequencyTextWholeHz(std::int64_t hz);
+
+// The six-decimal text without the zeros it ends in, one decimal always kept ("145.3", "7.0",
+// "0.000005"): how a list shows a frequency.
+std::string FormatFrequencyTextShort(std::int64_t hz);
 
 // Whole Hz rounded to a multiple of 10 Hz, halves away from zero: the rounding at the fifth
 // decimal of MHz that the five-decimal text makes (999995 -> 1000000, -5 -> -10, 4 -> 0).

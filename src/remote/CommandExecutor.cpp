@@ -167,7 +167,7 @@ Reply CommandExecutor::SetLevel(const Request& request) {
         receiver_.SetVolume(*level);
         return Done();
     }
-    const std::optional<Switch> which = SwitchForName(name, function);
+    const std::optional<receiver::Switch> which = SwitchForName(name, function);
     if (!which) return Error(kNotAvailable);
     const std::optional<bool> on = ParseSwitch(value);
     if (!on) return Error(kInvalidParameter);
@@ -180,7 +180,7 @@ Reply CommandExecutor::GetLevel(const Request& request) const {
     const std::string& name = request.args[0];
     const bool function = request.row->command == Command::GetFunc;
     if (!function && name == kVolumeLevel) return Values({FormatLevel(receiver_.Volume())});
-    const std::optional<Switch> which = SwitchForName(name, function);
+    const std::optional<receiver::Switch> which = SwitchForName(name, function);
     if (!which) return Error(kNotAvailable);
     return Values({Bit(receiver_.SwitchOn(*which))});
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/Result.h"
 #include "remote/Rigctl.h"
 
 namespace remote {
@@ -29,9 +30,9 @@ class Listener {
 public:
     virtual ~Listener() = default;
 
-    // Listens on the address (an IP address, or "localhost") and port (0: any free one); the
-    // reason when it cannot. Closes the connections of an earlier listen first.
-    virtual std::optional<QString> Listen(const QString& address, int port) = 0;
+    // Listens on the address (an IP address, or "localhost") and port (0: any free one); a failure
+    // with the reason when it cannot. Closes the connections of an earlier listen first.
+    virtual core::Result<void> Listen(const QString& address, int port) = 0;
     // Stops listening and closes every connection; their unread lines are dropped.
     virtual void Close() = 0;
 

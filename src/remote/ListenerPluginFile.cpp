@@ -23,7 +23,7 @@ void SetListenerPluginFileForTests(const QString& file) {
     FileForTests() = file;
 }
 
-std::variant<remote::ListenerPlugin*, QString> LoadListenerPlugin() {
+core::Result<remote::ListenerPlugin*> LoadListenerPlugin() {
     const QString file = ListenerPluginFile();
     QPluginLoader loader(file);
     QObject* entry = loader.instance();
@@ -31,5 +31,7 @@ std::variant<remote::ListenerPlugin*, QString> LoadListenerPlugin() {
     if (plugin) return plugin;
     const QString reason = entry ? QStringLiteral("it is not Quarnel's remote-control listener")
                                  : loader.errorString();
-    return QStringLiteral("Remote control cannot be loaded from %1: %2").arg(file, reason);
+    return core::Failure{QStringLiteral("Remote control cannot be loaded from %1: %2")
+                             .arg(file, reason)
+                             .toStdString()};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <variant>
 
+#include "core/Result.h"
 #include "remote/Listener.h"
 
 // The listener plugin: where the program finds it, and loading it.
@@ -15,6 +15,6 @@ QString ListenerPluginFile();
 // Test suites, whose programs live elsewhere in the build tree, name the built plugin.
 void SetListenerPluginFileForTests(const QString& file);
 
-// Loads the plugin (once; it stays loaded); its interface, or the error box's text naming the
-// file and the reason.
-std::variant<remote::ListenerPlugin*, QString> LoadListenerPlugin();
+// Loads the plugin (once; it stays loaded); its interface, or a failure whose message is the error
+// box's text naming the file and the reason.
+core::Result<remote::ListenerPlugin*> LoadListenerPlugin();

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace remote {
+#include "receiver/Commands.h"
 
-// The three Off/On switches of the receiver.
-enum class Switch { Agc, Nb, Att };
+namespace remote {
 
 // The receiver as the protocol sees it: what a client may set and read. Modes and filters are
 // rows of receiver::kModes and receiver::kFilters. A setter acts as the panel's own control does
@@ -35,8 +34,8 @@ public:
     virtual int Volume() const = 0;
     virtual void SetVolume(int level) = 0;
 
-    virtual bool SwitchOn(Switch which) const = 0;
-    virtual void SetSwitch(Switch which, bool on) = 0;
+    virtual bool SwitchOn(receiver::Switch which) const = 0;
+    virtual void SetSwitch(receiver::Switch which, bool on) = 0;
 
     // Recalls the memory at that location as the Memories window does (one frequency command
     // with its mode and filter); false, and nothing sent, when the list has no such location.

@@ -1,21 +1,5 @@
 #include "remote/RemoteControl.h"
 
-namespace {
-
-model::Switch ModelSwitch(remote::Switch which) {
-    switch (which) {
-        case remote::Switch::Agc:
-            return model::Switch::Agc;
-        case remote::Switch::Nb:
-            return model::Switch::Nb;
-        case remote::Switch::Att:
-            return model::Switch::Att;
-    }
-    return model::Switch::Agc;
-}
-
-}  // namespace
-
 std::optional<std::int32_t> TPanelReceiver::FrequencyHz() const {
     return model_.State().FrequencyHz;
 }
@@ -37,7 +21,8 @@ std::uint64_t TPanelReceiver::ModeChanges() const {
 }
 
 void TPanelReceiver::SetModeAndFilter(int mode, std::optional<int> filter) {
-    model_.TuneTo(std::nullopt, mode, filter);
+    model_.TuneTo(std::nullopt, receiver::ModeAt(mode).value_or(model_.State().CurrentMode),
+                  filter ? receiver::FilterAt(*filter) : std::nullopt);
 }
 
 int TPanelReceiver::Volume() const {
@@ -48,12 +33,12 @@ void TPanelReceiver::SetVolume(int level) {
     model_.SetVolume(level);
 }
 
-bool TPanelReceiver::SwitchOn(remote::Switch which) const {
-    return model_.SwitchOn(ModelSwitch(which));
+bool TPanelReceiver::SwitchOn(receiver::Switch which) const {
+    return model_.SwitchOn(which);
 }
 
-void TPanelReceiver::SetSwitch(remote::Switch which, bool on) {
-    model_.SetSwitch(ModelSwitch(which), on);
+void TPanelReceiver::SetSwitch(receiver::Switch which, bool on) {
+    model_.SetSwitch(which, on);
 }
 
 bool TPanelReceiver::RecallMemory(int location) {

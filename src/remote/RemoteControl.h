@@ -29,8 +29,8 @@ public:
     void SetModeAndFilter(int mode, std::optional<int> filter) override;
     int Volume() const override;
     void SetVolume(int level) override;
-    bool SwitchOn(remote::Switch which) const override;
-    void SetSwitch(remote::Switch which, bool on) override;
+    bool SwitchOn(receiver::Switch which) const override;
+    void SetSwitch(receiver::Switch which, bool on) override;
     bool RecallMemory(int location) override;
     std::optional<int> RecalledMemory() const override;
     void Off() override;

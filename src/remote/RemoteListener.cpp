@@ -41,25 +41,25 @@ remote::Turn TRemoteListener::CommandTurn() {
     return remote::Turn::Run;
 }
 
-std::optional<QString> TRemoteListener::Listen(const Address& address) {
+core::Result<void> TRemoteListener::Listen(const Address& address) {
     if (address.portRefused)
         platform::Application().HandleException(core::Exception(*address.portRefused));
     if (!listener_) {
-        auto loaded = LoadListenerPlugin();
-        if (const QString* error = std::get_if<QString>(&loaded)) {
+        const core::Result<remote::ListenerPlugin*> loaded = LoadListenerPlugin();
+        if (!loaded) {
             item_->SetChecked(false);
-            return *error;
+            return core::Failure{loaded.Message()};
         }
-        listener_ =
-            std::get<remote::ListenerPlugin*>(loaded)->MakeListener(executor_, &CommandTurn);
+        listener_ = (*loaded)->MakeListener(executor_, &CommandTurn);
     }
-    const std::optional<QString> reason = listener_->Listen(address.host, address.port);
-    item_->SetChecked(!reason);
-    if (!reason) return std::nullopt;
-    return QStringLiteral("Remote control cannot listen on %1, port %2: %3")
-        .arg(address.host)
-        .arg(address.port)
-        .arg(*reason);
+    const core::Result<void> listening = listener_->Listen(address.host, address.port);
+    item_->SetChecked(listening.Ok());
+    if (listening) return {};
+    return core::Failure{QStringLiteral("Remote control cannot listen on %1, port %2: %3")
+                             .arg(address.host)
+                             .arg(address.port)
+                             .arg(QString::fromStdString(listening.Message()))
+                             .toStdString()};
 }
 
 void TRemoteListener::Restore() {
@@ -67,7 +67,7 @@ void TRemoteListener::Restore() {
     Address address;
     // The key is made when remote control is first switched on, not by a start.
     RunSettingsBlock(
-        registry_, settings::kRemoteControl,
+        settings::kRemoteControl,
         [&](settings::TRegistry& registry) {
             enabled =
                 settings::Read(registry, settings::kRemoteEnabled) == settings::kRemoteEnabledOn;
@@ -75,16 +75,16 @@ void TRemoteListener::Restore() {
         },
         TKeyOpening::ExistingOnly);
     if (!enabled) return;
-    if (const std::optional<QString> error = Listen(address))
-        platform::Application().HandleException(core::Exception(error->toStdString()));
+    if (const core::Result<void> listening = Listen(address); !listening)
+        platform::Application().HandleException(core::Exception(listening.Message()));
 }
 
 void TRemoteListener::Switch() {
-    std::optional<QString> error;
-    RunSettingsBlock(registry_, settings::kRemoteControl, [&](settings::TRegistry& registry) {
+    core::Result<void> listening;
+    RunSettingsBlock(settings::kRemoteControl, [&](settings::TRegistry& registry) {
         const Address address = ReadAddress(registry);
         if (item_->Checked())
-            error = Listen(address);
+            listening = Listen(address);
         else
             Stop();
         // The values in force are written beside the switch, so they can be found and edited.
@@ -94,7 +94,7 @@ void TRemoteListener::Switch() {
         settings::Write(registry, settings::kRemoteAddress, address.host.toStdString());
         settings::Write(registry, settings::kRemotePort, address.port);
     });
-    if (error) throw core::Exception(error->toStdString());
+    if (!listening) throw core::Exception(listening.Message());
 }
 
 void TRemoteListener::Stop() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Result.h"
 #include "remote/Listener.h"
 #include "settings/Registry.h"
 
@@ -48,10 +49,9 @@ private:
     static remote::Turn CommandTurn();
     // Loads the plugin when needed and listens; the error box's text when it cannot. A stored
     // port that was not taken is shown in a box of its own first, once the port is to be used.
-    std::optional<QString> Listen(const Address& address);
+    core::Result<void> Listen(const Address& address);
 
     platform::TMenuItem* item_;
-    settings::TRegistry* registry_ = nullptr;  // the accessor of the settings block that runs
     remote::Executor executor_;
     std::unique_ptr<remote::Listener> listener_;  // made on the first switch on
 };

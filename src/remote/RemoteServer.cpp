@@ -44,14 +44,15 @@ RemoteServer::~RemoteServer() {
     Close();
 }
 
-std::optional<QString> RemoteServer::Listen(const QString& address, int port) {
+core::Result<void> RemoteServer::Listen(const QString& address, int port) {
     Close();
     QHostAddress host(address);
     if (address == QLatin1String("localhost")) host = QHostAddress(QHostAddress::LocalHost);
-    if (host.isNull()) return QStringLiteral("not an IP address");
-    if (port < 0 || port > 65535) return QStringLiteral("not a port number");
-    if (!acceptor_->listen(host, static_cast<quint16>(port))) return acceptor_->errorString();
-    return std::nullopt;
+    if (host.isNull()) return core::Failure{"not an IP address"};
+    if (port < 0 || port > 65535) return core::Failure{"not a port number"};
+    if (!acceptor_->listen(host, static_cast<quint16>(port)))
+        return core::Failure{acceptor_->errorString().toStdString()};
+    return {};
 }
 
 void RemoteServer::Close() {

@@ -44,7 +44,7 @@ public:
     RemoteServer(const RemoteServer&) = delete;
     RemoteServer& operator=(const RemoteServer&) = delete;
 
-    std::optional<QString> Listen(const QString& address, int port) override;
+    core::Result<void> Listen(const QString& address, int port) override;
     void Close() override;
     bool IsListening() const override;
     quint16 Port() const override;

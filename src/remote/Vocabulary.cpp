@@ -54,23 +54,10 @@ std::optional<double> ReadNumber(std::string_view text) {
     return value;
 }
 
-std::optional<int> ModeRow(std::string_view panelMode) {
-    for (std::size_t i = 0; i < receiver::kModes.size(); ++i)
-        if (receiver::kModes[i].text == panelMode) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-std::optional<int> FilterRow(std::string_view filterText) {
-    for (std::size_t i = 0; i < receiver::kFilters.size(); ++i)
-        if (receiver::kFilters[i].text == filterText) return static_cast<int>(i);
-    return std::nullopt;
-}
-
 // The normal filter of a Mode group item.
 std::optional<int> NormalFilterFor(int mode) {
-    const std::optional<std::string_view> panelMode = receiver::ModeText(mode);
-    for (const NormalFilter& row : kNormalFilters)
-        if (panelMode && row.panelMode == *panelMode) return FilterRow(row.filter);
+    if (const std::optional<receiver::Mode> row = receiver::ModeAt(mode))
+        return receiver::IndexOf(receiver::Row(*row).normalFilter);
     return std::nullopt;
 }
 
@@ -109,7 +96,7 @@ std::optional<bool> ParseSwitch(std::string_view text) {
     return *value != 0.0;
 }
 
-std::optional<Switch> SwitchForName(std::string_view name, bool function) {
+std::optional<receiver::Switch> SwitchForName(std::string_view name, bool function) {
     for (const SwitchName& row : kSwitchNames)
         if (row.name == name && row.function == function) return row.which;
     return std::nullopt;
@@ -117,23 +104,19 @@ std::optional<Switch> SwitchForName(std::string_view name, bool function) {
 
 std::optional<int> ModeForName(std::string_view name) {
     for (const ModeName& mode : kModeNames)
-        if (mode.name == name) return ModeRow(mode.panelMode);
+        if (mode.name == name) return receiver::IndexOf(mode.mode);
     return std::nullopt;
 }
 
 std::string_view PlainModeName(int mode) {
-    const std::optional<std::string_view> panelMode = receiver::ModeText(mode);
     for (const ModeName& row : kModeNames)
-        if (panelMode && row.panelMode == *panelMode) return row.name;
+        if (receiver::IndexOf(row.mode) == mode) return row.name;
     return kModeNames.front().name;
 }
 
 int FilterWidthHz(int filter) {
-    const std::optional<std::string_view> text = receiver::FilterText(filter);
-    if (!text) return 0;
-    int kilohertz = 0;
-    std::from_chars(text->data(), text->data() + text->size(), kilohertz);
-    return kilohertz * 1000;
+    const std::optional<receiver::Filter> row = receiver::FilterAt(filter);
+    return row ? receiver::Row(*row).widthHz : 0;
 }
 
 Passband FilterForPassband(std::string_view text, int mode) {
@@ -143,10 +126,7 @@ Passband FilterForPassband(std::string_view text, int mode) {
         return {false, std::nullopt};
     if (hz == -1) return {};
     if (hz == 0) return {true, NormalFilterFor(mode)};
-    const int last = static_cast<int>(receiver::kFilters.size()) - 1;
-    for (int i = 0; i < last; ++i)
-        if (hz <= FilterWidthHz(i)) return {true, i};
-    return {true, last};
+    return {true, receiver::IndexOf(receiver::FilterHolding(hz))};
 }
 
 std::vector<std::string> DumpState() {
@@ -168,7 +148,7 @@ std::vector<std::string> DumpState() {
     for (int filter = 0; filter < static_cast<int>(receiver::kFilters.size()); ++filter) {
         std::uint32_t normalFor = 0;
         for (const ModeName& mode : kModeNames)
-            if (NormalFilterFor(ModeRow(mode.panelMode).value_or(-1)) == filter)
+            if (receiver::IndexOf(receiver::Row(mode.mode).normalFilter) == filter)
                 normalFor |= mode.bit;
         if (normalFor != 0)
             lines.push_back("0x" + core::IntToHex(normalFor, 1) + " " +

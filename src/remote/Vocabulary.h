@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "receiver/Commands.h"
 #include "remote/Receiver.h"
 
 namespace remote {
@@ -31,35 +32,34 @@ inline constexpr std::string_view kVolumeLevel = "AF";
 struct SwitchName {
     std::string_view name;
     bool function;  // set_func / get_func; else set_level / get_level
-    Switch which;
+    receiver::Switch which;
 };
 inline constexpr std::array<SwitchName, 3> kSwitchNames{{
-    {"AGC", false, Switch::Agc},
-    {"ATT", false, Switch::Att},
-    {"NB", true, Switch::Nb},
+    {"AGC", false, receiver::Switch::Agc},
+    {"ATT", false, receiver::Switch::Att},
+    {"NB", true, receiver::Switch::Nb},
 }};
-std::optional<Switch> SwitchForName(std::string_view name, bool function);
+std::optional<receiver::Switch> SwitchForName(std::string_view name, bool function);
 
-// The protocol's mode names beside the panel's Mode texts (receiver::kModes): FM is NFM, and the
-// packet and reverse modes are the mode they are heard in. A panel mode's first row is its plain
-// name.
+// The protocol's mode names beside the panel's modes: FM is NFM, and the packet and reverse modes
+// are the mode they are heard in. A panel mode's first row is its plain name.
 struct ModeName {
-    std::string_view name;       // as the protocol spells it
-    std::string_view panelMode;  // the CurrentMode text
-    std::uint32_t bit;           // its bit in the protocol's mode masks
+    std::string_view name;  // as the protocol spells it
+    receiver::Mode mode;
+    std::uint32_t bit;  // its bit in the protocol's mode masks
 };
 inline constexpr std::array<ModeName, 11> kModeNames{{
-    {"LSB", "LSB", 0x8},
-    {"USB", "USB", 0x4},
-    {"AM", "AM", 0x1},
-    {"CW", "CW", 0x2},
-    {"FM", "NFM", 0x20},
-    {"WFM", "WFM", 0x40},
-    {"PKTLSB", "LSB", 0x400},
-    {"PKTUSB", "USB", 0x800},
-    {"PKTAM", "AM", 0x400000},
-    {"PKTFM", "NFM", 0x1000},
-    {"CWR", "CW", 0x80},
+    {"LSB", receiver::Mode::Lsb, 0x8},
+    {"USB", receiver::Mode::Usb, 0x4},
+    {"AM", receiver::Mode::Am, 0x1},
+    {"CW", receiver::Mode::Cw, 0x2},
+    {"FM", receiver::Mode::Nfm, 0x20},
+    {"WFM", receiver::Mode::Wfm, 0x40},
+    {"PKTLSB", receiver::Mode::Lsb, 0x400},
+    {"PKTUSB", receiver::Mode::Usb, 0x800},
+    {"PKTAM", receiver::Mode::Am, 0x400000},
+    {"PKTFM", receiver::Mode::Nfm, 0x1000},
+    {"CWR", receiver::Mode::Cw, 0x80},
 }};
 
 // The Mode group's item for a protocol mode name; nothing for a name the panel lacks.
@@ -67,26 +67,13 @@ std::optional<int> ModeForName(std::string_view name);
 // The plain protocol name of a Mode group item.
 std::string_view PlainModeName(int mode);
 
-// The filter a passband of 0 asks for: the mode's normal one.
-struct NormalFilter {
-    std::string_view panelMode;  // the CurrentMode text
-    std::string_view filter;     // the CurrentFilter text
-};
-inline constexpr std::array<NormalFilter, 6> kNormalFilters{{
-    {"LSB", "3KHz"},
-    {"USB", "3KHz"},
-    {"AM", "6KHz"},
-    {"CW", "3KHz"},
-    {"NFM", "15KHz"},
-    {"WFM", "230KHz"},
-}};
-
-// The width in Hz of a Filter group item ("3KHz" -> 3000).
+// The width in Hz of a Filter group item ("3KHz" -> 3000); 0 for an index outside the table.
 int FilterWidthHz(int filter);
 
 // A set_mode passband for a mode: the Filter group's item it picks, or nothing to keep the
-// filter (-1). 0 picks the mode's normal filter; any other width the narrowest filter that holds
-// it, the widest for a wider one. Nothing either when the text is no such passband.
+// filter (-1). 0 picks the mode's normal filter (receiver::kModes); any other width the narrowest
+// filter that holds it, the widest for a wider one. Nothing either when the text is no such
+// passband.
 struct Passband {
     bool valid = true;
     std::optional<int> filter;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/ProgramFolder.h"
 #include "serial/PortNames.h"
 
 namespace serial {
@@ -33,7 +34,8 @@ std::string DevicePathForPort(std::uint16_t n) {
 std::string DevicePathBesideBuiltIn(std::uint16_t n, const std::string& builtInPorts) {
     const std::string number = std::to_string(n);
     if (const auto config = ConfigFolder(); !config.empty()) {
-        const std::string entry = Below(config, "Kavro Programs/Quarnel/ports/com" + number);
+        const std::string entry = Below(config, std::string(core::kVendorFolder) + '/' +
+                                                    core::kProgramFolder + "/ports/com" + number);
         struct stat info {};
         if (::lstat(entry.c_str(), &info) == 0) return entry;
         // Only an entry that is surely not there lets the built-in port stand in: one that cannot

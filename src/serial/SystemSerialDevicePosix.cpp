@@ -1,14 +1,5 @@
 #include "serial/SystemSerialDevicePosix.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMetaObject>
-#include <cstring>
-
-#include "serial/RefusingFolder.h"
-#include "serial/SystemSerialDevice.h"
-
-#ifdef Q_OS_UNIX
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -17,9 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#endif
+
+#include "serial/RefusingFolder.h"
+#include "serial/SystemSerialDevice.h"
 
 namespace serial {
 namespace {
@@ -42,7 +39,6 @@ OpenError ToOpenError(QSerialPort::SerialPortError error) {
 // Qt locks a port under its device name, so a port reached through a link must be opened by the
 // name the link points to, or two opens of one device would not see each other's lock.
 std::string SystemName(const std::string& path) {
-#ifdef Q_OS_UNIX
     const QFileInfo file(QString::fromStdString(path));
     const QString target = file.canonicalFilePath();
     // A dangling link gives no canonical name, and one whose way a folder refuses gives itself:
@@ -50,11 +46,8 @@ std::string SystemName(const std::string& path) {
     if (file.isSymLink() && (target.isEmpty() || target == file.absoluteFilePath()))
         return file.symLinkTarget().toStdString();
     if (!target.isEmpty()) return target.toStdString();
-#endif
     return path;
 }
-
-#ifdef Q_OS_UNIX
 
 // The system's answer to an open of the device itself: 0 or the error number.
 int ProbeOpen(const std::string& device) {
@@ -95,8 +88,6 @@ std::string GroupOf(const std::string& device, bool& joinable) {
     return std::to_string(info.st_gid);
 }
 
-#endif
-
 // Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
 // taken by another program and a refused permission into one error; the system's answer to an
 // open of our own tells them apart.
@@ -106,7 +97,6 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     result.error = ToOpenError(qtError);
     result.detail = std::move(detail);
     if (device != path) result.device = device;
-#ifdef Q_OS_UNIX
     if (qtError == QSerialPort::DeviceNotFoundError) return result;
     switch (const int error = ProbeOpen(device)) {
         case ENOENT:
@@ -137,7 +127,6 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             break;
     }
     if (result.error == OpenError::Busy) result.holder = LockHolder(device);
-#endif
     return result;
 }
 
@@ -279,12 +268,8 @@ void QtSerialDevice::onError(QSerialPort::SerialPortError error) {
 
 bool QtSerialDevice::hasHungUp() const {
     if (!port_.isOpen()) return false;
-#ifdef Q_OS_UNIX
     pollfd watch{static_cast<int>(port_.handle()), 0, 0};
     return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return false;  // elsewhere Qt reports a vanished device as a resource error
-#endif
 }
 
 void QtSerialDevice::becomeLost() {

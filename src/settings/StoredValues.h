@@ -6,24 +6,28 @@
 #include "core/Conversions.h"
 #include "core/Exception.h"
 #include "settings/Registry.h"
+#include "settings/StorePaths.h"
 
 // Every value the panel keeps between runs: the key it lives in, its name and what a read gives
 // when it is missing (or, for a number, not a number). Names and defaults are the settings file's
 // format, read by every earlier version: they never change.
 namespace settings {
 
+// A key below the application key (StorePaths.h), by its group.
 struct Key {
-    const char* path;   // below the current user's root, as OpenKey takes it
+    constexpr explicit Key(const char* group) : group(group) {
+        core::JoinInto(path, {kApplicationKey, "\\", group});
+    }
+
+    char path[96]{};    // below the current user's root, as OpenKey takes it
     const char* group;  // the last part: the group in the settings file
 };
 
-inline constexpr Key kStartup{"Software\\Kavro Programs\\Quarnel\\Startup", "Startup"};
-inline constexpr Key kFormPositions{"Software\\Kavro Programs\\Quarnel\\Form Positions",
-                                    "Form Positions"};
-inline constexpr Key kRemoteControl{"Software\\Kavro Programs\\Quarnel\\Remote Control",
-                                    "Remote Control"};
+inline constexpr Key kStartup{"Startup"};
+inline constexpr Key kFormPositions{"Form Positions"};
+inline constexpr Key kRemoteControl{"Remote Control"};
 // The Memories window's place, made once the window has been used.
-inline constexpr Key kMemories{"Software\\Kavro Programs\\Quarnel\\Memories", "Memories"};
+inline constexpr Key kMemories{"Memories"};
 
 struct TextValue {
     Key key;

@@ -1,9 +1,9 @@
 #include "setup-window/Quarnel_2.h"
 
 #include "core/Conversions.h"
-#include "main-window/StartupRestore.h"
 #include "resources/ProgramIcon.h"
 #include "settings/SettingsBlock.h"
+#include "startup/StartupRestore.h"
 
 using namespace platform;
 

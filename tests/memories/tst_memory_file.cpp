@@ -47,16 +47,17 @@ void MemoryFileTest::writesAtomicallyAndOnlyWhenAsked() {
     QTemporaryDir folder;
     const QString path = folder.filePath("Kavro Programs/Quarnel/memories.csv");
     memories::MemoryFile file(path);
-    QString error;
 
     // No file reads as no rows, and reading makes nothing.
-    const auto absent = file.Read(error);
+    const auto absent = file.Read();
     QVERIFY(absent && absent->isEmpty());
     QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
 
-    QVERIFY2(file.Write("first\r\n", error), qPrintable(error));
-    QVERIFY2(file.Write("second, longer\r\n", error), qPrintable(error));
-    QCOMPARE(file.Read(error).value_or(""), QByteArray("second, longer\r\n"));
+    for (const char* bytes : {"first\r\n", "second, longer\r\n"}) {
+        const auto written = file.Write(bytes);
+        QVERIFY2(written, written ? "" : written.Message().c_str());
+    }
+    QCOMPARE(file.Read().Value(), QByteArray("second, longer\r\n"));
     // Replaced through a file of its own, renamed over the old one: nothing else is left.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"memories.csv"});
@@ -68,11 +69,12 @@ void MemoryFileTest::aWriteThatCannotBeDoneLeavesTheFile() {
     const QString path = folder.filePath("memories.csv");
     QVERIFY(QDir(folder.path()).mkdir("memories.csv"));
     memories::MemoryFile file(path);
-    QString error;
-    QVERIFY(!file.Read(error));
-    QVERIFY(error.contains("is not a regular file"));
-    QVERIFY(!file.Write("rows\r\n", error));
-    QVERIFY(error.contains("cannot be written"));
+    const auto read = file.Read();
+    QVERIFY(!read);
+    QVERIFY(QString::fromStdString(read.Message()).contains("is not a regular file"));
+    const auto written = file.Write("rows\r\n");
+    QVERIFY(!written);
+    QVERIFY(QString::fromStdString(written.Message()).contains("cannot be written"));
     QVERIFY(QFileInfo(path).isDir());
 }
 
@@ -103,8 +105,7 @@ void MemoryFileTest::noticesAChangeByAnotherProgram() {
         WriteAsAnotherProgram(path, "0,a\r\n");
     }
     memories::MemoryFile file(path);
-    QString error;
-    QVERIFY(file.Read(error));
+    QVERIFY(file.Read());
     QVERIFY(!file.ChangedOnDisk());
     const QDateTime readTime = QFileInfo(path).lastModified();
 
@@ -121,7 +122,7 @@ void MemoryFileTest::noticesAChangeByAnotherProgram() {
     QTEST(file.ChangedOnDisk(), "changed");
 
     // The panel's own write is no change.
-    QVERIFY(file.Write("9,z\r\n", error));
+    QVERIFY(file.Write("9,z\r\n"));
     QVERIFY(!file.ChangedOnDisk());
 }
 

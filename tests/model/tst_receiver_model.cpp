@@ -46,8 +46,8 @@ private slots:
         ModelOnFake fake;
         const model::ReceiverState& state = fake.model->State();
         QVERIFY(!state.FrequencyHz);
-        QCOMPARE(state.CurrentMode, std::string("USB"));
-        QCOMPARE(state.CurrentFilter, std::string("3KHz"));
+        QCOMPARE(state.CurrentMode, receiver::Mode::Usb);
+        QCOMPARE(state.CurrentFilter, receiver::Filter::Khz3);
         QVERIFY(!state.Agc && !state.Nb && !state.Att);
         QCOMPARE(state.Volume, 112);
         QCOMPARE(state.IFShift, 128);
@@ -75,8 +75,8 @@ private slots:
         QFETCH(QString, command);
         ModelOnFake fake;
         fake.model->State().FrequencyHz = 145312000;
-        fake.model->TuneTo(hz < 0 ? std::nullopt : std::optional<std::int32_t>(hz), mode,
-                           filter < 0 ? std::nullopt : std::optional<int>(filter));
+        fake.model->TuneTo(hz < 0 ? std::nullopt : std::optional<std::int32_t>(hz),
+                           receiver::ModeAt(mode).value(), receiver::FilterAt(filter));
         QCOMPARE(fake.device->writes(), std::vector<std::string>{command.toStdString()});
         QCOMPARE(fake.pauses, std::vector<unsigned>{100});
         QCOMPARE(fake.model->ModeIndex(), mode);
@@ -87,7 +87,9 @@ private slots:
     // Nothing to send the mode with: refused before anything changes.
     void tuneToWithoutFrequency() {
         ModelOnFake fake;
-        QVERIFY_THROWS_EXCEPTION(core::Exception, fake.model->TuneTo(std::nullopt, 2, 1));
+        QVERIFY_THROWS_EXCEPTION(
+            core::Exception,
+            fake.model->TuneTo(std::nullopt, receiver::Mode::Am, receiver::Filter::Khz6));
         QVERIFY(fake.device->writes().empty());
         QCOMPARE(fake.model->ModeIndex(), 1);
         QCOMPARE(fake.model->ModeChanges(), std::uint64_t{0});
@@ -99,7 +101,9 @@ private slots:
         fake.model->State().FrequencyHz = 145312000;
         fake.model->Send("H100\r\n", 6);
         fake.device->loseOnNextWrite();
-        QVERIFY_THROWS_EXCEPTION(serial::LinkError, fake.model->TuneTo(std::nullopt, 3, 2));
+        QVERIFY_THROWS_EXCEPTION(
+            serial::LinkError,
+            fake.model->TuneTo(std::nullopt, receiver::Mode::Cw, receiver::Filter::Khz15));
         QCOMPARE(fake.model->ModeIndex(), 3);
         QCOMPARE(fake.model->State().FrequencyHz, std::optional<std::int32_t>(145312000));
         QCOMPARE(fake.told, std::vector<Change>{Change::ModeAndFilter});
@@ -108,10 +112,10 @@ private slots:
     // A switch sends only when it changes, as its group would.
     void switchesSendOnChange() {
         ModelOnFake fake;
-        fake.model->SetSwitch(model::Switch::Nb, false);
+        fake.model->SetSwitch(receiver::Switch::Nb, false);
         QVERIFY(fake.device->writes().empty());
-        fake.model->SetSwitch(model::Switch::Nb, true);
-        fake.model->SetSwitch(model::Switch::Att, true);
+        fake.model->SetSwitch(receiver::Switch::Nb, true);
+        fake.model->SetSwitch(receiver::Switch::Att, true);
         QCOMPARE(fake.device->writes(), (std::vector<std::string>{"J4601\r\n", "J4701\r\n"}));
         QCOMPARE(fake.told, (std::vector<Change>{Change::Switches, Change::Switches}));
     }

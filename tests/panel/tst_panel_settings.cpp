@@ -51,7 +51,7 @@ private slots:
         panel.Start();
         QCOMPARE(Quarnel->Edit1->Text(), QString("145.312"));
         QCOMPARE(Quarnel->RadioGroup1->ItemIndex(), 0);
-        QCOMPARE(State().CurrentMode, std::string("LSB"));
+        QCOMPARE(State().CurrentMode, receiver::Mode::Lsb);
         QCOMPARE(panel.Writes(), (std::vector<std::string>{FrequencyLsb("0145312000")}));
         QCOMPARE(panel.device->openAttempts(),
                  (std::vector<std::string>{PanelFixture::PortPath(1)}));
@@ -195,7 +195,7 @@ private slots:
         for (TRadioGroup* group : {Quarnel->RadioGroup1, Quarnel->RadioGroup2, Quarnel->RadioGroup3,
                                    Quarnel->RadioGroup4, Quarnel->RadioGroup5})
             QCOMPARE(group->ItemIndex(), -1);
-        QCOMPARE(State().CurrentMode, std::string("USB"));
+        QCOMPARE(State().CurrentMode, receiver::Mode::Usb);
     }
 
     // Files no panel wrote: the panel starts, shows only errors the store names, keeps every

@@ -27,8 +27,8 @@ struct Listening {
                   return remote::Reply{remote::kOk, {}};
               },
               [] { return remote::Turn::Run; }) {
-        const std::optional<QString> error = server.Listen("127.0.0.1", 0);
-        if (error) qFatal("cannot listen: %s", qPrintable(*error));
+        const core::Result<void> listening = server.Listen("127.0.0.1", 0);
+        if (!listening) qFatal("cannot listen: %s", listening.Message().c_str());
     }
     std::unique_ptr<PlainClient> Connect() {
         auto client = std::make_unique<PlainClient>(server.Port());

@@ -20,13 +20,13 @@
 
 namespace {
 
-std::string SwitchName(remote::Switch which) {
+std::string SwitchName(receiver::Switch which) {
     switch (which) {
-        case remote::Switch::Agc:
+        case receiver::Switch::Agc:
             return "AGC";
-        case remote::Switch::Nb:
+        case receiver::Switch::Nb:
             return "NB";
-        case remote::Switch::Att:
+        case receiver::Switch::Att:
             return "ATT";
     }
     return "?";
@@ -78,8 +78,10 @@ public:
         Record("SetVolume " + core::IntToStr(level));
         volume = level;
     }
-    bool SwitchOn(remote::Switch which) const override { return switches[static_cast<int>(which)]; }
-    void SetSwitch(remote::Switch which, bool on) override {
+    bool SwitchOn(receiver::Switch which) const override {
+        return switches[static_cast<int>(which)];
+    }
+    void SetSwitch(receiver::Switch which, bool on) override {
         Record("SetSwitch " + SwitchName(which) + (on ? " 1" : " 0"));
         switches[static_cast<int>(which)] = on;
     }

@@ -1,4 +1,4 @@
-#include "main-window/StartupRestore.h"
+#include "startup/StartupRestore.h"
 
 #include <algorithm>
 
