@@ -11,6 +11,11 @@
 //   memories_bench recall <file> [count]   Enter on a row of the table beside a click on Set,
 //                                          alternating (default 50 each): to the first byte of
 //                                          the frequency command on the pty
+//   memories_bench read <file>             the list's reader alone: the file's bytes to its rows
+//                                          (read_ms), without a panel
+//   memories_bench import <file> <import>  the list as memories.csv, <import> imported into it
+//                                          (added): from Import's click to the report drawn
+//                                          (import_ms)
 //
 // The panel runs on the offscreen platform with its settings in a throwaway folder and port 1 on
 // a pty, the real serial device and the real pauses, as panel_wire_bench does. Times in
@@ -24,8 +29,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -35,6 +42,7 @@
 #include "memories-window/MemoriesWindow.h"
 #include "memories-window/MemoryTableModel.h"
 #include "memories/Memory.h"
+#include "memories/MemoryFile.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
 #include "settings/StorePaths.h"
@@ -174,6 +182,65 @@ void BenchRecall(int count, WireTap& wire) {
     bench::Print("recall_beyond_set_median_ms", recalls.median - sets.median);
 }
 
+// The file read as the list reads it: its bytes, then its rows.
+int BenchRead(const char* path) try {
+    memories::MemoryFile file(QString::fromLocal8Bit(path));
+    QElapsedTimer clock;
+    clock.start();
+    const core::Result<QByteArray> bytes = file.Read();
+    if (!bytes) {
+        std::fprintf(stderr, "memories_bench: %s\n", bytes.Message().c_str());
+        return 1;
+    }
+    const memories::ReadResult read = memories::ReadListFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (read.failure || read.rows.empty()) {
+        std::fprintf(stderr, "memories_bench: %s is not a list the panel reads\n", path);
+        return 1;
+    }
+    std::printf("read_ms=%.3f rows=%zu\n", ms, read.rows.size());
+    return 0;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "memories_bench: %s\n", failure.what());
+    return 1;
+}
+
+// Import's click with the file chosen and the rows added, to the report box drawn (closed as
+// soon as it is).
+void BenchImport(PaintStamp& application, const char* path) {
+    Quarnel->Memories1Click(Quarnel->Memories1);
+    TMemoriesWindow* window = Quarnel->MemoriesWindow();
+    const std::size_t before = Quarnel->MemoryList().Rows().size();
+    window->Dialogs.ImportFile = [path] { return QString::fromLocal8Bit(path); };
+    window->Dialogs.AskImport = [](const QString&) { return ImportChoice::Add; };
+    platform::Application().SetDialogHook({});
+    QElapsedTimer clock;
+    double shown = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        if (application.watched != box) {
+            application.watched = box;
+            application.painted = false;
+        }
+        if (!application.painted) return;
+        shown = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        watch.stop();
+        box->close();
+    });
+    watch.start();
+    clock.start();
+    window->ImportClick();
+    const double returned = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const std::size_t added = Quarnel->MemoryList().Rows().size() - before;
+    if (shown < 0) Fault("the report was never drawn");
+    if (added == 0) Fault("nothing was imported");
+    std::printf("import_ms=%.3f returned_ms=%.3f added=%zu\n", shown, returned, added);
+}
+
 // The count that follows the file on the command line, or the default.
 int CountArgument(int argc, char** argv, int fallback) {
     if (argc <= 3) return fallback;
@@ -186,8 +253,12 @@ int CountArgument(int argc, char** argv, int fallback) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
     if (mode == "write") return WriteList(argv[2], CountArgument(argc, argv, 10000));
-    if (mode != "open" && mode != "recall") {
-        std::fprintf(stderr, "usage: memories_bench write|open|recall <file> [count]\n");
+    if (mode == "read") return BenchRead(argv[2]);
+    if ((mode != "open" && mode != "recall" && mode != "import") ||
+        (mode == "import" && argc < 4)) {
+        std::fprintf(stderr,
+                     "usage: memories_bench write|open|recall|read <file> [count], "
+                     "memories_bench import <file> <import>\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -207,6 +278,8 @@ int main(int argc, char** argv) {
 
     if (mode == "open")
         BenchOpen(application);
+    else if (mode == "import")
+        BenchImport(application, argv[3]);
     else
         BenchRecall(CountArgument(argc, argv, 50), wire);
 

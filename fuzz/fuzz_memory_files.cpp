@@ -1,11 +1,13 @@
 // The memories' readers on any bytes: the list's own file and the import, told from the content.
-// Neither may fail other than by its report. Every row read is one the panel can send, and
-// writing the rows gives a file that reads back as the same rows (the list's file as CHIRP CSV,
-// an import through both export formats).
+// Neither may fail other than by its report. Every row read is one the panel can send, an import
+// placed among the list's rows shares no location with them, and writing the rows gives a file
+// that reads back as the same rows (the list's file as CHIRP CSV, an import through both export
+// formats).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,20 @@ void CheckRows(const std::vector<memories::Memory>& rows) {
             row.mode >= int(receiver::kModes.size()) || row.filter < 0 ||
             row.filter >= int(receiver::kFilters.size())) {
             Fail("a row the panel cannot send", row.name);
+        }
+    }
+}
+
+// Placed rows share no location with each other or with the list.
+void CheckPlaced(const std::vector<memories::Memory>& list,
+                 const std::vector<memories::Memory>& placed) {
+    std::set<int> locations;
+    for (const memories::Memory& row : list) {
+        locations.insert(row.location);
+    }
+    for (const memories::Memory& row : placed) {
+        if (!locations.insert(row.location).second) {
+            Fail("an imported row shares a location", row.name);
         }
     }
 }
@@ -61,22 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckSame(list.rows, again.rows, true, rewritten);
 
-    const memories::ImportResult imported = memories::Import(bytes);
+    memories::ImportResult imported = memories::Import(bytes);
+    memories::PlaceImported(list.rows, imported);
     CheckRows(imported.rows);
+    CheckPlaced(list.rows, imported.rows);
     if (imported.report.failure && !imported.rows.empty()) {
-        Fail("a failed import gave rows", imported.report.Text());
+        Fail("a failed import gave rows", imported.report.Summary());
     }
     if (imported.report.imported != imported.rows.size() ||
         imported.report.imported + imported.report.skipped.size() != imported.report.read) {
-        Fail("the report does not count the rows", imported.report.Text());
+        Fail("the report does not count the rows", imported.report.Summary());
     }
-    (void)imported.report.Text();
+    (void)imported.report.Details();
     for (const memories::FileFormat format :
          {memories::FileFormat::Chirp, memories::FileFormat::Gqrx}) {
         const std::string exported = memories::Export(imported.rows, format);
         const memories::ImportResult back = memories::Import(exported);
         if (back.report.failure || !back.report.skipped.empty()) {
-            Fail("an export does not import", back.report.Text());
+            Fail("an export does not import", back.report.Summary());
         }
         CheckSame(imported.rows, back.rows, format == memories::FileFormat::Chirp, exported);
     }

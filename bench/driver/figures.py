@@ -203,6 +203,10 @@ FIGURES = [
     Figure("waiting_beyond", "Click tuning: the same beyond the required pause",
            Difference(Value(_wire, "click_waiting_wire_median_ms"), Fixed(100)), "ms",
            ratio=False, goal=under(25, "ms")),
+    Figure("device_list",
+           "The setup window's list of 20 serial devices: looked at, merged and named (median)",
+           Value("devices", "list_median_ms"), "ms", Value("devices", "ports_median_ms"),
+           floor_note=" (Qt SerialPort's listing)", goal=under(50, "ms"), miss="device_list"),
 ]
 
 # ---- The remote-control section --------------------------------------------------------------
@@ -241,7 +245,15 @@ _recall = "memories-recall"
 MEMORIES_FIGURES = [
     Figure("memories_open",
            "$memories memories: Menu → Memories to the table drawn (median of $rounds)",
-           Median("memories-open", "open_ms"), "ms", goal=under(300, "ms"), miss="memories_open"),
+           Median("memories-open", "open_ms"), "ms", goal=under(100, "ms"), miss="memories_open"),
+    Figure("memories_read",
+           "$read_memories memories read from their file, the reader alone (median of $rounds)",
+           Median("memories-read", "read_ms"), "ms", goal=under(300, "ms"), miss="memories_read"),
+    Figure("memories_import",
+           "$import_memories memories imported into $memories: Import to the report drawn "
+           "(median of $rounds)",
+           Median("memories-import", "import_ms"), "ms", goal=under(1000, "ms"),
+           miss="memories_import"),
     Figure("recall", "A recall (Enter on a row) to the first byte on the pty, median of $clicks",
            Value(_recall, "recall_wire_median_ms"), "µs", Value(_recall, "recall_set_median_ms"),
            floor_note=" (Set)"),

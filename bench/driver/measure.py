@@ -96,6 +96,15 @@ class Programs:
     def memories_recall_command(self, r, memories_list):
         return [str(self.memories), "recall", str(memories_list), str(r.clicks)]
 
+    def devices_command(self, r):
+        return [str(self.build / "bench/device_list_bench"), str(max(r.rounds, 10))]
+
+    def memories_read_command(self, long_list):
+        return [str(self.memories), "read", str(long_list)]
+
+    def memories_import_command(self, memories_list, imported):
+        return [str(self.memories), "import", str(memories_list), str(imported)]
+
     def remote_command(self, r):
         return [str(self.build / "bench/remote_bench"), str(r.remote_rounds), str(r.remote_gets),
                 str(r.remote_seconds)]
@@ -135,14 +144,17 @@ class Runner:
         self.results = programs.results
         self.log = self.results / "programs.log"
 
-    # The long list of memories the runs with memories find, written once for the whole run by
-    # the panel's own writer.
+    # The long list of memories the runs with memories find, the longer one the reader alone
+    # reads and the one imported into the first, each written once for the whole run by the
+    # panel's own writer.
     MEMORIES = 10000
+    READ_MEMORIES = 100000
+    IMPORT_MEMORIES = 50000
 
-    def memories_list(self):
-        path = self.scratch / "memories.csv"
+    def memories_list(self, rows=MEMORIES):
+        path = self.scratch / ("memories.csv" if rows == self.MEMORIES else f"memories-{rows}.csv")
         if not path.exists():
-            command = [str(self.programs.memories), "write", str(path), str(self.MEMORIES)]
+            command = [str(self.programs.memories), "write", str(path), str(rows)]
             if subprocess.run(command).returncode != 0:
                 raise BenchFailure("memories_bench could not write the list of memories")
         return path
@@ -296,21 +308,34 @@ def remote(run):
 
 
 def memories(run):
-    print(f"== memories: {run.MEMORIES} opened to a drawn table ({run.r.rounds} runs), "
+    print(f"== memories: {run.MEMORIES} opened to a drawn table, {run.READ_MEMORIES} read, "
+          f"{run.IMPORT_MEMORIES} imported ({run.r.rounds} runs each), "
           f"a recall beside Set ({run.r.clicks} each)", flush=True)
     memories_list = run.memories_list()
-    with open(run.record("memories-open"), "w") as record, \
-            open(run.results / "memories-open.log", "w") as log:
-        # One run first, not counted, so that every measured run finds the system's caches warm.
-        for out in [subprocess.DEVNULL] + [record] * run.r.rounds:
-            os.sync()
-            done = subprocess.run(run.programs.memories_open_command(memories_list),
-                                  stdout=out, stderr=log)
-            if done.returncode != 0:
-                raise BenchFailure((run.results / "memories-open.log").read_text()
-                                   + "memories_bench open: the panel did not behave")
+    fresh_runs = [("memories-open", run.programs.memories_open_command(memories_list)),
+                  ("memories-read",
+                   run.programs.memories_read_command(run.memories_list(run.READ_MEMORIES))),
+                  ("memories-import",
+                   run.programs.memories_import_command(
+                       memories_list, run.memories_list(run.IMPORT_MEMORIES)))]
+    for name, command in fresh_runs:
+        with open(run.record(name), "w") as record, \
+                open(run.results / f"{name}.log", "w") as log:
+            # One run first, not counted, so that every measured run finds the system's caches
+            # warm.
+            for out in [subprocess.DEVNULL] + [record] * run.r.rounds:
+                os.sync()
+                done = subprocess.run(command, stdout=out, stderr=log)
+                if done.returncode != 0:
+                    raise BenchFailure((run.results / f"{name}.log").read_text()
+                                       + f"memories_bench {command[1]}: the panel did not behave")
     run.run_output(run.programs.memories_recall_command(run.r, memories_list), "memories-recall",
                    "memories_bench recall")
+
+
+def device_list(run):
+    print("== the list of 20 serial devices, as the setup window builds it", flush=True)
+    run.run_output(run.programs.devices_command(run.r), "devices", "device_list_bench")
 
 
 def windows(run):
@@ -326,4 +351,5 @@ def windows(run):
 
 
 # Every measurement, in the order they run.
-STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, windows]
+STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, device_list,
+         windows]

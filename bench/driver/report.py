@@ -145,6 +145,15 @@ def write(results, programs, rounds, run_info, doc):
             [str(programs.memories), "write", "<list>", str(measure.Runner.MEMORIES)]),
         "memories_open_command": " ".join(programs.memories_open_command("<list>")),
         "memories_recall_command": " ".join(programs.memories_recall_command(rounds, "<list>")),
+        "read_memories": f"{results.median('memories-read', 'rows'):,.0f}",
+        "import_memories": f"{results.median('memories-import', 'added'):,.0f}",
+        "memories_long_write_command": " ".join(
+            [str(programs.memories), "write", "<long list>", str(measure.Runner.READ_MEMORIES)]),
+        "memories_import_write_command": " ".join(
+            [str(programs.memories), "write", "<import>", str(measure.Runner.IMPORT_MEMORIES)]),
+        "memories_read_command": " ".join(programs.memories_read_command("<long list>")),
+        "memories_import_command": " ".join(
+            programs.memories_import_command("<list>", "<import>")),
         "startup_goal": STARTUP_GOAL,
         "poll_count": f"{results.value('remote', 'poll_count'):.0f}",
         "quick_note": ("A quick run: too few rounds to compare with other runs."
@@ -248,6 +257,8 @@ def outputs(results):
         "component_output": results.text("click-component"),
         "remote_output": results.text("remote"),
         "memories_open_runs": results.text("memories-open"),
+        "memories_read_runs": results.text("memories-read"),
+        "memories_import_runs": results.text("memories-import"),
         "memories_recall_output": results.text("memories-recall"),
         "windows_runs": "\n".join([runs("quarnel.exe  ", "wine-startup"),
                                    runs("bare window  ", "wine-startup-floor")]),

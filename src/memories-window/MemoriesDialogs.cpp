@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -26,6 +27,19 @@ MemoriesDialogs StandardMemoriesDialogs(QWidget* parent) {
     };
     dialogs.Ask = [parent](const QString& question) {
         return QMessageBox::question(parent, "Memories", question) == QMessageBox::Yes;
+    };
+    dialogs.AskImport = [parent](const QString& question) {
+        QMessageBox box(QMessageBox::Question, "Memories", question, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* add = box.addButton("Add to the list", QMessageBox::AcceptRole);
+        QPushButton* replace = box.addButton("Replace the list", QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+        box.setDefaultButton(add);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == add) return ImportChoice::Add;
+        if (box.clickedButton() == replace) return ImportChoice::Replace;
+        return ImportChoice::Cancel;
     };
     return dialogs;
 }

@@ -9,8 +9,11 @@
 
 class QWidget;
 
-// The questions the Memories window asks: file choosers and a yes-or-no question. Tests replace
-// them with answers of their own.
+// How imported memories join the list.
+enum class ImportChoice { Add, Replace, Cancel };
+
+// The questions the Memories window asks: file choosers, a yes-or-no question and how an import
+// joins the list. Tests replace them with answers of their own.
 struct MemoriesDialogs {
     // The file to import; empty when the user cancels.
     std::function<QString()> ImportFile;
@@ -18,6 +21,9 @@ struct MemoriesDialogs {
     std::function<std::optional<std::pair<QString, memories::FileFormat>>()> ExportFile;
     // A question answered Yes (true) or No.
     std::function<bool(const QString& question)> Ask;
+    // The question after an import's file was read: "Add to the list" (the default, so Return
+    // adds), "Replace the list" or "Cancel" (also Escape).
+    std::function<ImportChoice(const QString& question)> AskImport;
 };
 
 // The real dialogs, over `parent`.

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,8 +20,10 @@
 
 #include "core/Exception.h"
 #include "memories-window/DeleteMemoriesCommand.h"
+#include "memories-window/ImportMemoriesCommand.h"
 #include "memories-window/MemoryTableModel.h"
 #include "memories-window/QtDwellTimer.h"
+#include "memories/ImportFile.h"
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -404,42 +405,61 @@ void TMemoriesWindow::ImportClick() {
     if (list_.ReadOnly()) return;
     const QString path = Dialogs.ImportFile();
     if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::Exception("Cannot read " + path.toStdString() + ": " +
-                              file.errorString().toStdString());
-    memories::ImportResult imported = memories::Import(file.readAll().toStdString());
-    if (!imported.report.failure) {
-        StopScan();
-        std::vector<memories::Memory>& rows = list_.Rows();
-        const bool replace = !rows.empty() && Dialogs.Ask(
-                                                  "Replace the list with the imported memories?\n"
-                                                  "No adds them after the list's own.");
-        if (replace) rows.clear();
-        // Imported rows take the next free locations, so none is used twice.
-        for (memories::Memory& memory : imported.rows) {
-            memory.location = list_.NextFreeLocation();
-            rows.push_back(std::move(memory));
-        }
-        Undo.clear();
-        Rows->Reset();
-        Commit();
+    const core::Result<QByteArray> bytes = memories::ReadImportFile(path);
+    if (!bytes) {
+        platform::MessageDlg("The file could not be imported: " +
+                                 QString::fromStdString(bytes.Message()) + ".\nNothing was added.",
+                             platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK}, 0);
+        return;
     }
-    platform::MessageDlg(QString::fromStdString(imported.report.Text()),
-                         imported.report.failure ? platform::TMsgDlgType::mtError
-                                                 : platform::TMsgDlgType::mtInformation,
-                         {platform::TMsgDlgBtn::mbOK}, 0);
+    memories::ImportResult imported = memories::Import(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+    if (!imported.report.failure && !imported.rows.empty()) {
+        ImportChoice choice = ImportChoice::Add;
+        if (!list_.Rows().empty())
+            choice = Dialogs.AskImport(
+                QString("Add the %1 memories read to the list, or replace the list with them?\n"
+                        "A replace can be undone with Ctrl+Z.")
+                    .arg(imported.rows.size()));
+        if (choice == ImportChoice::Cancel) return;
+        StopScan();
+        Undo.push(new ImportMemoriesCommand(
+            list_, list_.AfterImport(imported, choice == ImportChoice::Replace),
+            [this] {
+                StopScan();
+                Rows->Reset();
+                Commit();
+            },
+            [this] {
+                Status->setText(
+                    "The import cannot be undone: the list has changed since, and undoing it "
+                    "would lose that change.");
+            }));
+    }
+    platform::DetailedMessageDlg(QString::fromStdString(imported.report.Summary()),
+                                 QString::fromStdString(imported.report.Details()),
+                                 imported.report.failure ? platform::TMsgDlgType::mtError
+                                                         : platform::TMsgDlgType::mtInformation);
 }
 
 void TMemoriesWindow::ExportClick() {
     const auto chosen = Dialogs.ExportFile();
     if (!chosen) return;
+    // Both formats are read from .csv files; a name given without it gets it, and a file of that
+    // name is not replaced unasked (the dialog asked about the name as typed).
+    QString path = chosen->first;
+    if (!path.endsWith(".csv", Qt::CaseInsensitive)) {
+        path += ".csv";
+        if (QFileInfo::exists(path) &&
+            !Dialogs.Ask(QFileInfo(path).fileName() + " already exists. Replace it?"))
+            return;
+    }
     const std::string bytes = memories::Export(list_.Rows(), chosen->second);
-    QSaveFile file(chosen->first);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit())
-        throw core::Exception("Cannot write " + chosen->first.toStdString() + ": " +
+        throw core::Exception("Cannot write " + path.toStdString() + ": " +
                               file.errorString().toStdString());
 }

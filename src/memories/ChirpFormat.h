@@ -11,6 +11,7 @@
 // ends, fields quoted only when they must be, no blank lines).
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,15 +35,20 @@ struct ChirpRow {
     std::string mapped;   // "mapped FM to NFM" when the mode is the nearest one
 };
 
-// Whether a header (the first record) names the columns a row needs: the missing one's name,
-// or nothing. `needLocation`: the list's own file needs locations, an import numbers rows
-// without them.
-std::optional<std::string_view> MissingChirpColumn(const std::vector<std::string>& header,
-                                                   bool needLocation);
+// The header (the first record): the columns' names, and where the panel's own columns are.
+struct ChirpHeader {
+    explicit ChirpHeader(std::vector<std::string> columns);
 
-// Reads a record; a row without a Location column gets `location`.
-ChirpRow ReadChirpRow(const std::vector<std::string>& header, const CsvRecord& record,
-                      int location);
+    std::shared_ptr<const std::vector<std::string>> names;
+    std::optional<std::size_t> location, name, frequency, mode, filter, skip, comment;
+};
+
+// Whether a header names the columns a row needs: the missing one's name, or nothing.
+// `needLocation`: the list's own file needs locations, an import numbers rows without them.
+std::optional<std::string_view> MissingChirpColumn(const ChirpHeader& header, bool needLocation);
+
+// Reads a record, whose fields it takes; a row without a Location column gets `location`.
+ChirpRow ReadChirpRow(const ChirpHeader& header, CsvRecord& record, int location);
 
 // The rows as CHIRP CSV with the Filter column, CR LF line ends.
 std::string WriteChirpRows(const std::vector<Memory>& rows);

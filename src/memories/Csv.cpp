@@ -12,21 +12,26 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
     return bytes;
 }
 
-CsvDocument ReadCsv(std::string_view bytes) {
+std::optional<std::size_t> ReadCsv(std::string_view bytes,
+                                   const std::function<void(CsvRecord& record)>& take) {
     bytes = WithoutByteOrderMark(bytes);
-    CsvDocument document;
     if (bytes.empty()) {
-        return document;
+        return std::nullopt;
     }
     std::size_t line = 1;
     CsvRecord record{line, {}};
     std::string field;
     std::size_t i = 0;
+    // The next record gets room for as many fields as the last had (`take` may keep the
+    // vector), so that its fields are not moved again as it grows.
     const auto endRecord = [&] {
         record.fields.push_back(std::move(field));
         field.clear();
-        document.records.push_back(std::move(record));
-        record = CsvRecord{line, {}};
+        const std::size_t width = record.fields.size();
+        take(record);
+        record.line = line;
+        record.fields.clear();
+        record.fields.reserve(width);
     };
     while (i < bytes.size()) {
         const char c = bytes[i];
@@ -55,8 +60,7 @@ CsvDocument ReadCsv(std::string_view bytes) {
                 i = end;
             }
             if (!closed) {
-                document.unterminatedQuoteLine = openedOn;
-                return document;
+                return openedOn;
             }
             continue;
         }
@@ -78,7 +82,11 @@ CsvDocument ReadCsv(std::string_view bytes) {
         }
         // The run of plain bytes up to the next comma or line end at once (a CR that does not
         // start a CR LF is a plain byte).
-        const std::size_t end = std::min(bytes.find_first_of(",\r\n", i + 1), bytes.size());
+        std::size_t end = i + 1;
+        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r' &&
+               bytes[end] != '\n') {
+            ++end;
+        }
         field += bytes.substr(i, end - i);
         i = end;
     }
@@ -86,12 +94,15 @@ CsvDocument ReadCsv(std::string_view bytes) {
     if (!field.empty() || !record.fields.empty()) {
         endRecord();
     }
-    return document;
+    return std::nullopt;
 }
 
 std::string CsvField(std::string_view value) {
     // A line that starts with "#" reads as a comment to many readers (and as gqrx's header here).
-    if (!value.starts_with('#') && value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool plain = !value.starts_with('#') && std::ranges::none_of(value, [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
         return std::string(value);
     }
     std::string quoted = "\"";

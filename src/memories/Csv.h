@@ -5,6 +5,7 @@
 // line breaks, and a stray quote inside an unquoted field taken as it is.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,11 @@ struct CsvRecord {
     bool Blank() const { return fields.size() == 1 && fields.front().empty(); }
 };
 
-struct CsvDocument {
-    std::vector<CsvRecord> records;  // blank lines included, as one empty field
-    // A quoted field still open at the end of the bytes: the line it starts on. The records
-    // before it are read.
-    std::optional<std::size_t> unterminatedQuoteLine;
-};
-
-CsvDocument ReadCsv(std::string_view bytes);
+// Reads the records one at a time, blank lines included (as one empty field), and hands each to
+// `take`, which may move its fields away. A quoted field still open at the end of the bytes:
+// the line it starts on (the records before it are handed on).
+std::optional<std::size_t> ReadCsv(std::string_view bytes,
+                                   const std::function<void(CsvRecord& record)>& take);
 
 // A UTF-8 byte order mark at the start, if any, dropped.
 std::string_view WithoutByteOrderMark(std::string_view bytes);

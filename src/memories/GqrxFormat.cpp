@@ -57,6 +57,23 @@ std::optional<long long> WholeNumber(std::string_view text) {
     return value;
 }
 
+// A tag's colour: "#" and six hexadecimal digits.
+bool IsColour(std::string_view text) {
+    return text.size() == 7 && text.front() == '#' &&
+           std::all_of(text.begin() + 1, text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
+// The shapes of gqrx's lines: a tag ("Marine ; #00ff00") and a bookmark ("156800000 ; Ch 16 ;
+// Narrow FM ; 12500 ; Marine", the bandwidth and tags may be missing).
+bool IsTag(const std::vector<std::string_view>& fields) {
+    return fields.size() == 2 && IsColour(fields[1]);
+}
+bool IsBookmark(const std::vector<std::string_view>& fields) {
+    return fields.size() >= 3 && WholeNumber(fields[0]).has_value();
+}
+
 std::string Padded(std::string_view text, std::size_t width, bool right) {
     const std::string pad(text.size() < width ? width - text.size() : 0, ' ');
     return right ? pad + std::string(text) : std::string(text) + pad;
@@ -66,9 +83,17 @@ std::string Padded(std::string_view text, std::size_t width, bool right) {
 
 bool LooksLikeGqrx(std::string_view bytes) {
     for (const std::string_view line : Lines(WithoutByteOrderMark(bytes))) {
-        if (!line.empty()) {
-            return line.starts_with(kTagHeader) || line.starts_with(kBookmarkHeader);
+        if (line.empty()) {
+            continue;
         }
+        if (line.starts_with('#')) {
+            if (line.starts_with(kTagHeader) || line.starts_with(kBookmarkHeader)) {
+                return true;
+            }
+            continue;  // a comment, such as a version line
+        }
+        const std::vector<std::string_view> fields = Fields(line);
+        return IsTag(fields) || IsBookmark(fields);
     }
     return false;
 }
@@ -77,7 +102,8 @@ ImportResult ReadGqrx(std::string_view bytes) {
     ImportResult result;
     result.report.format = FileFormat::Gqrx;
     const std::vector<std::string_view> lines = Lines(WithoutByteOrderMark(bytes));
-    bool inBookmarks = false;
+    // Which header came last, if any: a file may have either, both or none.
+    enum class Section { None, Tags, Bookmarks } section = Section::None;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t number = i + 1;
@@ -85,14 +111,19 @@ ImportResult ReadGqrx(std::string_view bytes) {
             continue;
         }
         if (line.starts_with('#')) {
-            inBookmarks = line.starts_with(kBookmarkHeader);
-            continue;
+            if (line.starts_with(kTagHeader)) {
+                section = Section::Tags;
+            } else if (line.starts_with(kBookmarkHeader)) {
+                section = Section::Bookmarks;
+            }
+            continue;  // a header or a comment
         }
-        if (!inBookmarks) {
+        const std::vector<std::string_view> fields = Fields(line);
+        if (section != Section::Bookmarks && fields.size() <= 2 &&
+            (section == Section::Tags || IsTag(fields))) {
             continue;  // a tag and its colour
         }
         ++result.report.read;
-        const std::vector<std::string_view> fields = Fields(line);
         const auto skip = [&](std::string reason) {
             result.report.skipped.push_back({number, "skipped: " + std::move(reason)});
         };
@@ -113,7 +144,6 @@ ImportResult ReadGqrx(std::string_view bytes) {
             continue;
         }
         Memory memory;
-        memory.location = static_cast<int>(result.rows.size());
         memory.hz = static_cast<std::int32_t>(*hz);
         memory.mode = *mode.mode;
         memory.name = fields.size() > 1 ? std::string(fields[1]) : std::string();
@@ -126,6 +156,7 @@ ImportResult ReadGqrx(std::string_view bytes) {
                              std::string(receiver::ModeText(memory.mode).value_or(""))});
         }
         result.rows.push_back(std::move(memory));
+        result.lines.push_back(number);
     }
     result.report.imported = result.rows.size();
     return result;

@@ -1,7 +1,8 @@
-// Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks.
+// Import and export: the format told from the content, CHIRP CSV or gqrx bookmarks. The rows keep
+// the file's locations, repeated or not, until they are placed among the list's.
 
+#include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "memories/ChirpFormat.h"
 #include "memories/Csv.h"
@@ -19,48 +20,44 @@ ImportResult Failed(FileFormat format, std::size_t line, std::string reason) {
 }
 
 ImportResult ReadChirp(std::string_view bytes) {
-    const CsvDocument document = ReadCsv(bytes);
-    if (document.unterminatedQuoteLine) {
-        return Failed(FileFormat::Chirp, *document.unterminatedQuoteLine,
-                      "a quoted field is not closed");
-    }
     ImportResult result;
-    const std::vector<std::string>* header = nullptr;
-    std::unordered_set<int> locations;
-    for (const CsvRecord& record : document.records) {
-        if (record.Blank()) {
-            continue;
+    std::optional<ChirpHeader> header;
+    std::optional<ImportResult> failed;
+    const std::optional<std::size_t> unclosed = ReadCsv(bytes, [&](CsvRecord& record) {
+        if (failed || record.Blank()) {
+            return;
         }
         if (!header) {
-            header = &record.fields;
+            header.emplace(std::move(record.fields));
             if (const auto missing = MissingChirpColumn(*header, false)) {
-                return Failed(FileFormat::Chirp, record.line,
-                              "neither a CHIRP CSV file nor gqrx bookmarks: the header has no " +
-                                  std::string(*missing) + " column");
+                failed = Failed(FileFormat::Chirp, record.line,
+                                "neither a CHIRP CSV file nor gqrx bookmarks: the header has no " +
+                                    std::string(*missing) + " column");
             }
-            continue;
+            return;
         }
         ++result.report.read;
-        ChirpRow row = ReadChirpRow(*header, record, static_cast<int>(result.rows.size()));
-        if (row.memory) {
-            if (!locations.insert(row.memory->location).second) {
-                row.refusal =
-                    "location " + std::to_string(row.memory->location) + " is already used";
-                row.memory.reset();
-            }
-        }
+        ChirpRow row = ReadChirpRow(*header, record, 0);
         if (!row.memory) {
             result.report.skipped.push_back({record.line, "skipped: " + row.refusal});
-            continue;
+            return;
         }
         if (!row.mapped.empty()) {
             result.report.mapped.push_back({record.line, row.mapped});
         }
         result.rows.push_back(std::move(*row.memory));
+        result.lines.push_back(record.line);
+    });
+    if (unclosed) {
+        return Failed(FileFormat::Chirp, *unclosed, "a quoted field is not closed");
+    }
+    if (failed) {
+        return std::move(*failed);
     }
     if (!header) {
         return Failed(FileFormat::Chirp, 1, "the file is empty");
     }
+    result.ownLocations = header->location.has_value();
     result.report.imported = result.rows.size();
     return result;
 }

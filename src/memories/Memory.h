@@ -5,6 +5,7 @@
 // filter; imports also read gqrx's bookmarks.csv, told from the content.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,28 @@
 #include <vector>
 
 namespace memories {
+
+// The fields a row came with, in its file's order, and the names its file's header gives them
+// (one list for all the rows of a file; a field beyond the header has none). The texts are kept
+// one after another in one string, so that a long list takes little room.
+class StoredFields {
+public:
+    StoredFields() = default;
+    StoredFields(const std::vector<std::string>& fields,
+                 std::shared_ptr<const std::vector<std::string>> names);
+
+    std::size_t Size() const { return ends_.size(); }
+    bool Empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t field) const;
+    // The header's name of a field; empty when it has none.
+    std::string_view Name(std::size_t field) const;
+    const std::vector<std::string>* Names() const { return names_.get(); }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_;
+    std::shared_ptr<const std::vector<std::string>> names_;
+};
 
 // One channel. Mode and filter are rows of receiver::kModes and receiver::kFilters.
 struct Memory {
@@ -22,9 +45,9 @@ struct Memory {
     int filter = 0;       // receiver::kFilters index
     bool skip = false;    // left out of a scan
     std::string comment;
-    // Every column the row came with, by its header's name, in the file's order, known or not:
-    // written back as it was, so a file nobody edited stays byte for byte as it was.
-    std::vector<std::pair<std::string, std::string>> columns;
+    // Every field the row came with, known or not: written back as they were, so a file nobody
+    // edited stays byte for byte as it was.
+    StoredFields fields;
 };
 
 // Why a value cannot be stored; nothing when it can.
@@ -52,20 +75,39 @@ struct ImportLine {
     std::size_t line = 0;
     std::string reason;  // "mapped FM to NFM", "skipped: digital voice"...
 };
+struct MovedRow {
+    std::size_t line = 0;
+    int from = 0;  // the file's location, taken
+    int to = 0;    // the free one it went to
+};
 struct ImportReport {
     FileFormat format = FileFormat::Chirp;
     std::size_t read = 0;
     std::size_t imported = 0;
+    std::vector<MovedRow> moved;  // rows whose location was taken, in the file's order
     std::vector<ImportLine> mapped;
     std::vector<ImportLine> skipped;
     std::optional<ReadProblem> failure;  // an import that fails adds nothing
-    std::string Text() const;            // the report shown after every import
+    // The report shown after every import: the counts (or why nothing was added), and the lines
+    // behind them, those that share a reason together ("mapped FM to NFM: lines 2–39, 41"), and
+    // rows moved one after another as one ("locations 1–9 were taken, moved to 10–18: lines
+    // 2–10").
+    std::string Summary() const;
+    std::string Details() const;
 };
 struct ImportResult {
     std::vector<Memory> rows;
+    std::vector<std::size_t> lines;  // the line each row was read from
+    bool ownLocations = false;       // the file gave each row a location (CHIRP's Location)
     ImportReport report;
 };
 ImportResult Import(std::string_view bytes);
+
+// Gives the imported rows locations that no row of `list` has and no two share. A row keeps the
+// file's location where it is free, and only one already taken (in the list, or by an earlier
+// row of the file) moves to the next free one above it; the report says which moved. Rows
+// without locations of their own take the free ones after the list's last, in the file's order.
+void PlaceImported(const std::vector<Memory>& list, ImportResult& imported);
 
 std::string Export(const std::vector<Memory>& rows, FileFormat format);
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "core/Exception.h"
 #include "receiver/Commands.h"
@@ -47,6 +48,23 @@ int TMemoryList::NextFreeLocation() {
     return next;
 }
 
+std::vector<memories::Memory> TMemoryList::AfterImport(memories::ImportResult& imported,
+                                                       bool replace) {
+    std::vector<memories::Memory> rows;
+    if (!replace) rows = Rows();
+    memories::PlaceImported(rows, imported);
+    rows.insert(rows.end(), std::make_move_iterator(imported.rows.begin()),
+                std::make_move_iterator(imported.rows.end()));
+    imported.rows.clear();
+    return rows;
+}
+
+std::vector<memories::Memory> TMemoryList::Replace(std::vector<memories::Memory> rows) {
+    Load();
+    rows_.swap(rows);
+    return rows;
+}
+
 void TMemoryList::Load() {
     if (loaded_) return;
     loaded_ = true;
@@ -58,7 +76,8 @@ void TMemoryList::Load() {
         return;
     }
     if (bytes->isEmpty()) return;
-    memories::ReadResult read = memories::ReadListFile(bytes->toStdString());
+    memories::ReadResult read = memories::ReadListFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     rows_ = std::move(read.rows);
     if (read.failure) {
         readOnly_ = true;

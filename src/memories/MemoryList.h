@@ -34,6 +34,12 @@ public:
     // A location no row uses: one past the highest.
     int NextFreeLocation();
 
+    // The list as an import would leave it: the imported rows placed among the list's and added
+    // after them, or alone for a replace (memories::PlaceImported, which reports the rows moved).
+    std::vector<memories::Memory> AfterImport(memories::ImportResult& imported, bool replace);
+    // The list replaced whole by `rows` (an import, and its undo); the rows it held.
+    std::vector<memories::Memory> Replace(std::vector<memories::Memory> rows);
+
     // Whether another program changed the file since it was read or written here.
     bool ChangedOnDisk() const;
     // Reads the file again (the list's changes are dropped).

@@ -4,6 +4,7 @@
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
 #include "serial/ComPort.h"
+#include "serial/PortNames.h"
 
 namespace model {
 
@@ -133,6 +134,10 @@ void ReceiverModel::Initialize() {
 void ReceiverModel::ApplySetup(const SetupValues& values) {
     state_.VolumeStep = values.VolumeStep;
     state_.FreqStep = values.FreqStep;
+#ifndef _WIN32
+    // The port's entry first, so that the open below reaches the device chosen.
+    if (!values.Device.empty()) serial::SetDeviceForPort(values.ComPortNumber, values.Device);
+#endif
     // The same number keeps the device decided before: a port whose entry vanished stays missing
     // until it is back, and never turns into the built-in port of that number.
     link_.SetComNumber(values.ComPortNumber);

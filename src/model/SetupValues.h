@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace model {
 
@@ -10,6 +11,9 @@ struct SetupValues {
     std::uint32_t FreqStep = 0;
     std::uint16_t ComPortNumber = 0;
     bool ClickTune = false;
+    // The device to put behind port ComPortNumber (its stable name, or a path the user typed);
+    // empty keeps the port's entry as it is.
+    std::string Device;
 };
 
 }  // namespace model

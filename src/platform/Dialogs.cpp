@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextEdit>
 #include <cstdio>
 #include <vector>
 
@@ -60,19 +61,29 @@ std::vector<QPointer<QMessageBox>>& OpenBoxes() {
 
 }  // namespace
 
-void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type) {
+void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
+                    const QString& details) {
     if (const auto& hook = Application().GetDialogHook()) {
-        hook(title, text, type);
+        hook(title, details.isEmpty() ? text : text + '\n' + details, type);
         return;
     }
     if (Application().Terminating()) {
+        const QString whole = details.isEmpty() ? text : text + '\n' + details;
         std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
-                     text.toLocal8Bit().constData());
+                     whole.toLocal8Bit().constData());
         return;
     }
     CentredMessageBox box(Icon(type), title, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        // The details shown from the start: the button that shows them is the box's only one
+        // besides OK.
+        for (QAbstractButton* button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
+        for (QTextEdit* edit : box.findChildren<QTextEdit*>()) edit->setAccessibleName("Details");
+    }
     OpenBoxes().emplace_back(&box);
     box.exec();  // a nested event loop: events still arrive while the box is open
     OpenBoxes().pop_back();
@@ -85,6 +96,10 @@ void CloseMessageBoxes() {
 
 void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn>, int) {
     ShowMessageBox(Caption(type), text, type);
+}
+
+void DetailedMessageDlg(const QString& text, const QString& details, TMsgDlgType type) {
+    ShowMessageBox(Caption(type), text, type, details);
 }
 
 }  // namespace platform

@@ -14,9 +14,15 @@ namespace platform {
 void MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
                 int helpContext);
 
-// The modal box behind MessageDlg and the error box (or the dialog hook when set). While the
-// application terminates, the text goes to standard error instead: nobody is there to answer.
-void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type);
+// MessageDlg with a part under the text that scrolls, open from the start, holding `details`
+// (none when empty): for what may be longer than a screen.
+void DetailedMessageDlg(const QString& text, const QString& details, TMsgDlgType type);
+
+// The modal box behind MessageDlg and the error box (or the dialog hook when set, which gets
+// the text and the details as one). While the application terminates, the text goes to standard
+// error instead: nobody is there to answer.
+void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
+                    const QString& details = {});
 
 // Closes every box that ShowMessageBox has open, as OK would.
 void CloseMessageBoxes();

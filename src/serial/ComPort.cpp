@@ -8,15 +8,21 @@
 namespace serial {
 namespace {
 
+// Where the user chooses a port's device.
+constexpr const char* kWhereToChoose = "in Menu \u2192 Setup";
+
 // The words shown when an open fails: the component's own first line, then what the user can do
 // about it.
-std::string OpenFailureMessage(const OpenResult& result, const std::string& path) {
-    const std::string device = result.device.empty() ? path : result.device;
+std::string OpenFailureCause(const OpenResult& result, const std::string& path,
+                             const std::string& device, std::uint16_t portNumber) {
     switch (result.error) {
         case OpenError::NotFound: {
-            std::string message = "ie_BadId - Specified comport doesn't exist\nNo such device: ";
-            if (device == path) return message + path;
-            return message + device + " (named by " + path + ")";
+            std::string message = "ie_BadId - Specified comport doesn't exist\n";
+            if (device == path) return message + "No such device: " + path;
+            // The port's entry leads to a device that is not there: unplugged.
+            return message + "The device chosen for port " + std::to_string(portNumber) +
+                   " is unplugged: " + device + "\nPlug it in, or choose another under Device " +
+                   kWhereToChoose;
         }
         case OpenError::Busy: {
             std::string message = "ie_Open - device already open";
@@ -45,6 +51,14 @@ std::string OpenFailureMessage(const OpenResult& result, const std::string& path
     }
     std::string message = "Cannot open the serial device " + path;
     if (!result.detail.empty()) message += ": " + result.detail;
+    return message;
+}
+
+std::string OpenFailureMessage(const OpenResult& result, const std::string& path,
+                               std::uint16_t portNumber) {
+    const std::string device = result.device.empty() ? path : result.device;
+    std::string message = OpenFailureCause(result, path, device, portNumber);
+    if (!result.advice.empty()) message += "\n" + result.advice;
     return message;
 }
 
@@ -175,6 +189,9 @@ void ComPort::decideDevice() {
     chosenPath_.reset();
     try {
         chosenPath_ = resolver_(comNumber_);
+        // A number that names no device is asked again at each open, so that a device chosen
+        // for it meanwhile is taken.
+        if (chosenPath_->empty()) chosenPath_.reset();
     } catch (const core::Exception&) {  // NOLINT(bugprone-empty-catch): told at the next open
         // Left undecided: the next open asks again and tells the reason if it still holds.
     }
@@ -189,12 +206,20 @@ std::optional<LinkError> ComPort::tryOpenDevice() {
         return LinkError(error.Message(), {"port " + std::to_string(comNumber_),
                                            LinkError::Stage::Open, OpenError::Other});
     }
+    if (chosenPath_->empty()) {
+        chosenPath_.reset();
+        state_ = TPortState::psClosed;
+        const std::string port = "port " + std::to_string(comNumber_);
+        return LinkError("No device is chosen for " + port + "\nChoose one for " + port +
+                             " under Device " + kWhereToChoose + ", then press Save",
+                         {port, LinkError::Stage::Open, OpenError::NotFound});
+    }
     const std::string path = *chosenPath_;
     const OpenResult result = device_->open(path);
     if (!result) {
         if (device_->isOpen()) device_->close();
         state_ = TPortState::psClosed;
-        return LinkError(OpenFailureMessage(result, path),
+        return LinkError(OpenFailureMessage(result, path, comNumber_),
                          {path, LinkError::Stage::Open, result.error});
     }
     openPath_ = path;

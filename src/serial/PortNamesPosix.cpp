@@ -1,8 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Exception.h"
 #include "core/ProgramFolder.h"
@@ -11,6 +14,10 @@
 namespace serial {
 
 namespace {
+
+// The folder of the port entries, below the user's configuration folder.
+constexpr core::JoinedText<64> kPortsFolder{core::kVendorFolder, "/", core::kProgramFolder,
+                                            "/ports"};
 
 // A name below a folder, one separator between them.
 std::string Below(std::string folder, const std::string& name) {
@@ -27,27 +34,43 @@ std::string ConfigFolder() {
 
 }  // namespace
 
-std::string DevicePathForPort(std::uint16_t n) {
-    return DevicePathBesideBuiltIn(n, "/dev/ttyS");
+std::string PortEntryPath(std::uint16_t n) {
+    const auto config = ConfigFolder();
+    if (config.empty()) return {};
+    return Below(Below(config, kPortsFolder.text), "com" + std::to_string(n));
 }
 
-std::string DevicePathBesideBuiltIn(std::uint16_t n, const std::string& builtInPorts) {
-    const std::string number = std::to_string(n);
-    if (const auto config = ConfigFolder(); !config.empty()) {
-        const std::string entry = Below(config, std::string(core::kVendorFolder) + '/' +
-                                                    core::kProgramFolder + "/ports/com" + number);
-        struct stat info {};
-        if (::lstat(entry.c_str(), &info) == 0) return entry;
-        // Only an entry that is surely not there lets the built-in port stand in: one that cannot
-        // be looked at (a folder the user may not search, a path too long) may well name another
-        // device, and a command must never reach a device the user did not choose.
-        if (errno != ENOENT && errno != ENOTDIR) {
-            throw core::Exception("Cannot tell whether the port entry " + entry +
-                                  " exists: " + std::strerror(errno));
-        }
+std::string DevicePathForPort(std::uint16_t n) {
+    std::string entry = PortEntryPath(n);
+    if (entry.empty()) return {};
+    struct stat info {};
+    if (::lstat(entry.c_str(), &info) == 0) return entry;
+    // Only an entry that is surely not there names no device: one that cannot be looked at (a
+    // folder the user may not search, a path too long) may well name one, and the reason is told.
+    if (errno != ENOENT && errno != ENOTDIR) {
+        throw core::Exception("Cannot tell whether the port entry " + entry +
+                              " exists: " + std::strerror(errno));
     }
-    // Port 0 names no port; "/dev/ttyS-1" then simply does not exist.
-    return builtInPorts + std::to_string(int{n} - 1);
+    return {};
+}
+
+void SetDeviceForPort(std::uint16_t n, const std::string& device) {
+    const std::string entry = PortEntryPath(n);
+    if (entry.empty()) throw core::Exception("No configuration folder for the port entries");
+    const std::filesystem::path path(entry);
+    const std::filesystem::path fresh = path.string() + ".new";
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::filesystem::remove(fresh, error);
+    error.clear();
+    std::filesystem::create_symlink(device, fresh, error);
+    // The rename puts the new link in the old one's place at once.
+    if (!error) std::filesystem::rename(fresh, path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(fresh, ignored);
+        throw core::Exception("Cannot make the port entry " + entry + ": " + error.message());
+    }
 }
 
 }  // namespace serial

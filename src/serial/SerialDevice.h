@@ -39,6 +39,9 @@ struct OpenResult {
     // For PermissionDenied: the folder on the way to the device that refused the user, when it
     // was a folder and not the device; the device's group is then unknown and no cure.
     std::string refusingFolder;
+    // What a service of the system may have done to the device (brltty taking it, ModemManager
+    // probing it) and the cure; empty when nothing is known.
+    std::string advice;
     explicit operator bool() const { return error == OpenError::None; }
 };
 

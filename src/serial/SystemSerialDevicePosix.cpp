@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "devices/DeviceAdvice.h"
+#include "devices/RunningPrograms.h"
 #include "serial/RefusingFolder.h"
 #include "serial/SystemSerialDevice.h"
 
@@ -88,6 +90,50 @@ std::string GroupOf(const std::string& device, bool& joinable) {
     return std::to_string(info.st_gid);
 }
 
+// The group that serial devices belong to on this system: dialout on Debian and its kin, uucp on
+// others.
+std::string SerialGroup() {
+    for (const char* name : {"dialout", "uucp"}) {
+        if (::getgrnam(name)) return name;
+    }
+    return "dialout";
+}
+
+bool IsById(const std::string& name) {
+    // udev's by-id names start with the bus: "usb-1a86_USB_Serial-if00-port0".
+    return name.substr(name.rfind('/') + 1).starts_with("usb-");
+}
+
+// The device as the advice about the system's services names it: by the by-id name the port's
+// entry leads through, when it does, and the system device it reaches.
+devices::Device AdviceSubject(const std::string& path, const std::string& device, bool present) {
+    devices::Device subject;
+    subject.present = present;
+    const QFileInfo entry(QString::fromStdString(path));
+    if (const std::string named = entry.symLinkTarget().toStdString(); IsById(named)) {
+        subject.byId = named;
+    } else if (IsById(device)) {
+        subject.byId = device;
+    }
+    subject.kernelPath = device;
+    subject.stableName = subject.byId.empty() ? device : subject.byId;
+    return subject;
+}
+
+// What brltty or ModemManager may have done to the device, when they run.
+std::string ServiceAdvice(OpenError error, const std::string& path, const std::string& device) {
+    const devices::Device subject = AdviceSubject(path, device, error != OpenError::NotFound);
+    if (error == OpenError::NotFound) {
+        const std::string chip = devices::BrailleLookalikeChip(subject);
+        if (!chip.empty() && devices::ProgramRuns("brltty"))
+            return devices::BrlttyAdvice(subject, chip);
+    }
+    if (error == OpenError::Busy && devices::ModemManagerMayProbe(subject) &&
+        devices::ProgramRuns("ModemManager"))
+        return devices::ModemManagerAdvice(subject);
+    return {};
+}
+
 // Why an open failed, in terms the user can act on. Qt folds a device held open elsewhere, a lock
 // taken by another program and a refused permission into one error; the system's answer to an
 // open of our own tells them apart.
@@ -97,7 +143,10 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
     result.error = ToOpenError(qtError);
     result.detail = std::move(detail);
     if (device != path) result.device = device;
-    if (qtError == QSerialPort::DeviceNotFoundError) return result;
+    if (qtError == QSerialPort::DeviceNotFoundError) {
+        result.advice = ServiceAdvice(result.error, path, device);
+        return result;
+    }
     switch (const int error = ProbeOpen(device)) {
         case ENOENT:
         case ENODEV:
@@ -110,6 +159,7 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.refusingFolder = RefusingFolder(device);
             if (result.refusingFolder.empty())
                 result.group = GroupOf(device, result.joiningGroupHelps);
+            if (result.group.empty()) result.group = SerialGroup();
             break;
         case EBUSY:
             result.error = OpenError::Busy;
@@ -126,7 +176,11 @@ OpenResult DiagnoseOpenFailure(QSerialPort::SerialPortError qtError, std::string
             result.error = OpenError::Other;
             break;
     }
-    if (result.error == OpenError::Busy) result.holder = LockHolder(device);
+    if (result.error == OpenError::Busy) {
+        result.holder = LockHolder(device);
+        if (result.holder.empty()) result.holder = devices::ProgramHolding(device);
+    }
+    result.advice = ServiceAdvice(result.error, path, device);
     return result;
 }
 

@@ -13,9 +13,17 @@ QStringList TQuarnel2::PortItems() {
     return {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
 }
 
+namespace {
+
+// The window's own area, and the device chooser's below it, as wide as its device names need.
+constexpr int kOwnHeight = 191;
+constexpr int kWidth = 481;
+
+}  // namespace
+
 TQuarnel2::TQuarnel2() {
     SetCaption(" Setup  Quarnel / Kavro");
-    SetClientSize(231, 191);
+    SetClientSize(kWidth, kOwnHeight + TDeviceChooser::kHeight);
     SetLeft(205);
     SetTop(501);
     setWindowIcon(ProgramIcon());
@@ -45,6 +53,7 @@ TQuarnel2::TQuarnel2() {
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnShow = [this](QObject* sender) { FormShow(sender); };
     Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](QObject* sender) { Button2Click(sender); };
 }
@@ -56,6 +65,14 @@ void TQuarnel2::FormCreate(QObject*) {
         SetTop(restore.Read(registry, settings::kForm2Top));
         SetLeft(restore.Read(registry, settings::kForm2Left));
     });
+}
+
+// The chooser and its list are made when the window is first shown, never at start-up: a list
+// view is a large part of the toolkit to load and build.
+void TQuarnel2::FormShow(QObject*) {
+    if (!Chooser)
+        Chooser = std::make_unique<TDeviceChooser>(Client(), *ListBox3, kOwnHeight - 7, kWidth);
+    Chooser->Shown();
 }
 
 void TQuarnel2::FormClose(QObject*, TCloseAction&) {
@@ -73,8 +90,10 @@ int TQuarnel2::SelectedNumber(const TListBox* list) {
 void TQuarnel2::Button1Click(QObject*) {
     const model::SetupValues values{
         SelectedNumber(ListBox1), static_cast<std::uint32_t>(SelectedNumber(ListBox2)),
-        static_cast<std::uint16_t>(SelectedNumber(ListBox3)), RadioGroup1->ItemIndex() != 0};
+        static_cast<std::uint16_t>(SelectedNumber(ListBox3)), RadioGroup1->ItemIndex() != 0,
+        Chooser ? Chooser->ChosenDevice() : std::string()};
     if (OnSave) OnSave(values);
+    if (Chooser) Chooser->Saved();
     RunSettingsBlock(Registry, settings::kStartup, [this, &values](settings::TRegistry& registry) {
         settings::Write(registry, settings::kVolumeStep, ListBox1->ItemIndex());
         settings::Write(registry, settings::kFreqStep, ListBox2->ItemIndex());

@@ -2,11 +2,13 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "model/SetupValues.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "settings/Registry.h"
+#include "setup-window/DeviceChooser.h"
 
 // The setup window: volume step, frequency step, port number and click tuning.
 class TQuarnel2 : public platform::TForm {
@@ -22,6 +24,9 @@ public:
     platform::TListBox* ListBox2;        // the frequency step: 1 to 100 Hz
     platform::TListBox* ListBox3;        // the serial port number: 1 to 14
     platform::TRadioGroup* RadioGroup1;  // "Click Tuning": Off, On
+    // Below the window's own controls: the device the selected port names, and the finder;
+    // made at the window's first showing.
+    std::unique_ptr<TDeviceChooser> Chooser;
 
     settings::TRegistry* Registry = nullptr;
 
@@ -29,6 +34,7 @@ public:
     void FormClose(QObject* Sender, platform::TCloseAction& Action);
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);
+    void FormShow(QObject* Sender);
 
     // The number the list's selected item shows; the list-index error when none is selected.
     static int SelectedNumber(const platform::TListBox* list);

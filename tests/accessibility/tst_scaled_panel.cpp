@@ -208,7 +208,7 @@ private slots:
             QTRY_COMPARE(XWindowSize(window), window->size() * kScale);
         }
         QCOMPARE(Quarnel->Client()->size(), QSize(470, 201));
-        QCOMPARE(Quarnel2->Client()->size(), QSize(231, 191));
+        QCOMPARE(Quarnel2->Client()->size(), QSize(481, 191 + TDeviceChooser::kHeight));
 
         for (const Placed& placed : Controls()) {
             QWidget* client =

@@ -1,12 +1,14 @@
 // memories.csv on disk: its place beside the settings, the atomic write, and a change made by
-// another program noticed.
+// another program noticed; and the file an import reads.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "memories/ImportFile.h"
 #include "memories/MemoryFile.h"
 
 namespace {
@@ -27,6 +29,8 @@ private slots:
     void aWriteThatCannotBeDoneLeavesTheFile();
     void noticesAChangeByAnotherProgram_data();
     void noticesAChangeByAnotherProgram();
+    void anImportReadsOnlyARegularFileOfAListsSize_data();
+    void anImportReadsOnlyARegularFileOfAListsSize();
 };
 
 void MemoryFileTest::liesBesideTheSettings() {
@@ -124,6 +128,62 @@ void MemoryFileTest::noticesAChangeByAnotherProgram() {
     // The panel's own write is no change.
     QVERIFY(file.Write("9,z\r\n"));
     QVERIFY(!file.ChangedOnDisk());
+}
+
+// A FIFO must not block, a device that never ends must not be read, and a file far larger than
+// any list is refused before it is read.
+void MemoryFileTest::anImportReadsOnlyARegularFileOfAListsSize_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");  // empty: read
+    QTest::newRow("a list") << "list"
+                            << "";
+    QTest::newRow("at the limit") << "limit"
+                                  << "";
+    QTest::newRow("over the limit") << "over"
+                                    << "is larger than 64 MB";
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("a folder") << "folder"
+                              << "is not a regular file";
+#ifndef Q_OS_WIN
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a regular file";
+    QTest::newRow("a device that never ends") << "device"
+                                              << "is not a regular file";
+#endif
+}
+
+void MemoryFileTest::anImportReadsOnlyARegularFileOfAListsSize() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QString path = folder.filePath("import.csv");
+    qint64 size = 12;
+    if (kind == "list") {
+        WriteAsAnotherProgram(path, "Frequency,M\n");
+    } else if (kind == "limit" || kind == "over") {
+        // Sparse: no disk is filled.
+        size = memories::kImportLimitBytes + (kind == "over" ? 1 : 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(folder.path()).mkdir("import.csv"));
+    } else if (kind == "fifo") {
+        QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    }
+    const core::Result<QByteArray> bytes = memories::ReadImportFile(path);
+    QFETCH(QString, reason);
+    if (reason.isEmpty()) {
+        QVERIFY2(bytes, bytes ? "" : bytes.Message().c_str());
+        QCOMPARE(bytes->size(), size);
+        return;
+    }
+    QVERIFY(!bytes);
+    const QString error = QString::fromStdString(bytes.Message());
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(error.startsWith(QDir::toNativeSeparators(path)));
 }
 
 QTEST_GUILESS_MAIN(MemoryFileTest)

@@ -40,6 +40,11 @@ private slots:
     void mapsEachMode_data();
     void mapsEachMode();
     void reportsEveryRow();
+    void groupsTheLinesThatShareAReason();
+    void keepsRowsWhoseLocationsRepeat_data();
+    void keepsRowsWhoseLocationsRepeat();
+    void readsPublishedGqrxLists_data();
+    void readsPublishedGqrxLists();
     void aFailedImportAddsNothing_data();
     void aFailedImportAddsNothing();
     void roundTripsThroughBothFormats_data();
@@ -72,6 +77,13 @@ void MemoryImportTest::readsTheShapesPeopleWrite_data() {
     QTest::newRow("gqrx rows with fewer fields, blank lines")
         << bytes(kBookmarksHeader + "\n  198000; BBC R4 ; AM\n\n  6000000;;USB;0;\n")
         << FileFormat::Gqrx << 2 << "" << 6000000 << 1 << 0;
+    QTest::newRow("gqrx without either header: tags, then rows")
+        << bytes("Untagged            ; #c0c0c0\n\n    7074000; FT8 ; USB ; 2800 ; Untagged\n")
+        << FileFormat::Gqrx << 1 << "FT8" << 7074000 << 1 << 0;
+    QTest::newRow("gqrx comments before the headers, rows without bandwidth")
+        << bytes("# written by hand\n# version 2\n" + kTags + kBookmarksHeader +
+                 "  9410000 ; BBC ; AM\n")
+        << FileFormat::Gqrx << 1 << "BBC" << 9410000 << 2 << 1;
     QTest::newRow("gqrx names in any script")
         << bytes(kBookmarksHeader + "  1593000; Радио Маяк · 短波 ; AM ; 9000 ; Untagged\n")
         << FileFormat::Gqrx << 1 << "Радио Маяк · 短波" << 1593000 << 2 << 2;
@@ -90,7 +102,7 @@ void MemoryImportTest::readsTheShapesPeopleWrite_data() {
 void MemoryImportTest::readsTheShapesPeopleWrite() {
     QFETCH(QByteArray, bytes);
     const memories::ImportResult result = memories::Import(bytes.toStdString());
-    QVERIFY2(!result.report.failure, result.report.Text().c_str());
+    QVERIFY2(!result.report.failure, result.report.Summary().c_str());
     QTEST(result.report.format, "format");
     QFETCH(int, count);
     QCOMPARE(int(result.rows.size()), count);
@@ -181,31 +193,143 @@ void MemoryImportTest::reportsEveryRow() {
         ChirpRow("1", "b", "3000.000000", "FM") + "\r\n" + ChirpRow("2", "c", "145.375", "DV") +
         "\r\n" + ChirpRow("0", "d", "7.1", "LSB") + "\r\n" + ChirpRow("x", "e", "7.1", "LSB") +
         "\r\n" + ChirpRow("5", "f", "7.2", "LSB") + "\r\n";
-    const memories::ImportResult result = memories::Import(bytes);
-    QCOMPARE(result.rows.size(), std::size_t(2));
-    QCOMPARE(result.report.Text(),
-             std::string("CHIRP CSV: 6 rows read, 2 imported, 1 mapped to a nearer mode, 4 "
-                         "skipped.\n"
+    memories::ImportResult result = memories::Import(bytes);
+    memories::PlaceImported({}, result);
+    QCOMPARE(result.rows.size(), std::size_t(3));
+    QCOMPARE(result.report.Summary(),
+             std::string("CHIRP CSV: 6 rows read, 3 imported, 1 moved to a free location, 1 "
+                         "mapped to a nearer mode, 3 skipped.\n"));
+    QCOMPARE(result.report.Details(),
+             std::string("Moved to a free location:\n"
+                         "  location 0 was taken, moved to 1: line 5\n"
                          "Mapped to a nearer mode:\n"
-                         "  line 2: mapped FM to NFM\n"
+                         "  mapped FM to NFM: line 2\n"
                          "Skipped:\n"
-                         "  line 3: skipped: '3000.000000' is not a frequency the receiver can "
-                         "take: enter 0 to 2147.483647 MHz\n"
-                         "  line 4: skipped: digital voice\n"
-                         "  line 5: skipped: location 0 is already used\n"
-                         "  line 6: skipped: location 'x' is not a whole number of 0 or more\n"));
+                         "  skipped: '3000.000000' is not a frequency the receiver can take: "
+                         "enter 0 to 2147.483647 MHz: line 3\n"
+                         "  skipped: digital voice: line 4\n"
+                         "  skipped: location 'x' is not a whole number of 0 or more: line 6\n"));
 
     const memories::ImportResult gqrx = memories::Import(
         kTags + kBookmarksHeader + "  notanumber; a ; AM ; 0 ; Untagged\n 2147483648; b ; AM\n" +
         "  7000000; c ; USB ; 0 ; Untagged\n");
     QCOMPARE(gqrx.rows.size(), std::size_t(1));
-    QCOMPARE(gqrx.report.Text(),
-             std::string("gqrx bookmarks: 3 rows read, 1 imported, 0 mapped to a nearer mode, 2 "
-                         "skipped.\n"
+    QCOMPARE(gqrx.report.Summary(),
+             std::string("gqrx bookmarks: 3 rows read, 1 imported, 0 moved to a free location, 0 "
+                         "mapped to a nearer mode, 2 skipped.\n"));
+    QCOMPARE(gqrx.report.Details(),
+             std::string("Skipped:\n"
+                         "  skipped: frequency 'notanumber' is not a whole number of Hz: line 6\n"
+                         "  skipped: frequency 2147483648 Hz is not one the receiver can take: 0 "
+                         "to 2147483647 Hz: line 7\n"));
+}
+
+// A typical CHIRP export maps every row: one line for the reason, with the lines as ranges.
+void MemoryImportTest::groupsTheLinesThatShareAReason() {
+    std::string bytes = kChirpHeader + "\r\n";
+    for (int row = 0; row < 57; ++row) {
+        const bool lsb = row == 38 || row == 41;  // lines 40 and 43
+        bytes += ChirpRow(std::to_string(row), "ch", "156.8", lsb ? "LSB" : "FM") + "\r\n";
+    }
+    bytes += ChirpRow("57", "d", "145.375", "DV") + "\r\n";
+    const memories::ImportResult result = memories::Import(bytes);
+    QCOMPARE(result.report.Details(),
+             std::string("Mapped to a nearer mode:\n"
+                         "  mapped FM to NFM: lines 2\u201339, 41\u201342, 44\u201358\n"
                          "Skipped:\n"
-                         "  line 6: skipped: frequency 'notanumber' is not a whole number of Hz\n"
-                         "  line 7: skipped: frequency 2147483648 Hz is not one the receiver can "
-                         "take: 0 to 2147483647 Hz\n"));
+                         "  skipped: digital voice: line 59\n"));
+}
+
+// Every row is kept: a row keeps its own location where it is free, and one already taken (in
+// the list, or by an earlier row) moves to the next free one above it.
+void MemoryImportTest::keepsRowsWhoseLocationsRepeat_data() {
+    QTest::addColumn<QList<int>>("list");  // the list's locations
+    QTest::addColumn<QList<int>>("file");  // the file's locations; empty: a gqrx file of 3 rows
+    QTest::addColumn<QList<int>>("placed");
+    QTest::addColumn<QString>("moved");  // the report's lines of the moved rows
+
+    const std::string heading = "Moved to a free location:\n";
+    QTest::newRow("pasted lists, into an empty list")
+        << QList<int>{} << QList<int>{1, 1, 2, 2, 2, 3} << QList<int>{1, 4, 2, 5, 6, 3}
+        << QString::fromStdString(heading +
+                                  "  location 1 was taken, moved to 4: line 3\n"
+                                  "  location 2 was taken, moved to 5: line 5\n"
+                                  "  location 2 was taken, moved to 6: line 6\n");
+    QTest::newRow("an export of the list, added to it")
+        << QList<int>{1, 2, 3, 7} << QList<int>{1, 2, 3, 7} << QList<int>{4, 5, 6, 8}
+        << QString::fromStdString(heading +
+                                  "  locations 1\u20133 were taken, moved to 4\u20136: lines "
+                                  "2\u20134\n"
+                                  "  location 7 was taken, moved to 8: line 5\n");
+    QTest::newRow("free locations kept, between the list's")
+        << QList<int>{0, 10} << QList<int>{5, 10, 11} << QList<int>{5, 12, 11}
+        << QString::fromStdString(heading + "  location 10 was taken, moved to 12: line 3\n");
+    QTest::newRow("the highest location taken: the lowest free one")
+        << QList<int>{0, 2147483647} << QList<int>{2147483647} << QList<int>{1}
+        << QString::fromStdString(heading +
+                                  "  location 2147483647 was taken, moved to 1: line 2\n");
+    QTest::newRow("rows without locations: after the list's last")
+        << QList<int>{0, 7} << QList<int>{} << QList<int>{8, 9, 10} << QString();
+    QTest::newRow("rows without locations, into an empty list")
+        << QList<int>{} << QList<int>{} << QList<int>{0, 1, 2} << QString();
+}
+
+void MemoryImportTest::keepsRowsWhoseLocationsRepeat() {
+    QFETCH(QList<int>, list);
+    QFETCH(QList<int>, file);
+    std::vector<Memory> rows;
+    for (const int location : list) {
+        rows.push_back(Memory{});
+        rows.back().location = location;
+    }
+    std::string bytes;
+    if (file.isEmpty()) {
+        bytes = kBookmarksHeader + "7000000; a ; LSB\n7100000; b ; LSB\n7200000; c ; LSB\n";
+    } else {
+        bytes = kChirpHeader + "\r\n";
+        for (const int location : file) {
+            bytes += ChirpRow(std::to_string(location), "x", "7.1", "LSB") + "\r\n";
+        }
+    }
+    memories::ImportResult result = memories::Import(bytes);
+    memories::PlaceImported(rows, result);
+    QList<int> placed;
+    for (const Memory& row : result.rows) {
+        placed << row.location;
+    }
+    QTEST(placed, "placed");
+    const std::string details = result.report.Details();
+    QTEST(QString::fromStdString(details), "moved");
+}
+
+// Bookmark files as people publish them: one that starts with its rows and has no header at all,
+// and one with a version comment before its tag section.
+void MemoryImportTest::readsPublishedGqrxLists_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("mapped");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("lastHz");
+    QTest::addColumn<int>("lastMode");
+    QTest::newRow("rows only") << "gqrx-rows-only.csv" << 9 << 2 << 0 << 7030000 << 3;
+    QTest::newRow("a version comment") << "gqrx-version-comment.csv" << 6 << 1 << 1 << 6070000 << 2;
+}
+
+void MemoryImportTest::readsPublishedGqrxLists() {
+    QFETCH(QString, file);
+    QFile fixture(QStringLiteral(QUARNEL_MEMORIES_FIXTURES "/") + file);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const memories::ImportResult result = memories::Import(fixture.readAll().toStdString());
+    QVERIFY2(!result.report.failure, result.report.Summary().c_str());
+    QCOMPARE(result.report.format, FileFormat::Gqrx);
+    QTEST(int(result.report.read), "read");
+    QTEST(int(result.report.mapped.size()), "mapped");
+    QTEST(int(result.report.skipped.size()), "skipped");
+    QCOMPARE(result.rows.front().hz, 118100000);
+    QCOMPARE(result.rows.front().name, std::string("Tower"));
+    QCOMPARE(result.rows.front().filter, 2);  // 8.33 kHz: the 15 kHz filter holds it
+    QTEST(int(result.rows.back().hz), "lastHz");
+    QTEST(result.rows.back().mode, "lastMode");
 }
 
 void MemoryImportTest::aFailedImportAddsNothing_data() {
@@ -230,7 +354,8 @@ void MemoryImportTest::aFailedImportAddsNothing() {
     const memories::ImportResult result = memories::Import(bytes.toStdString());
     QVERIFY(result.report.failure);
     QVERIFY(result.rows.empty());
-    QTEST(QString::fromStdString(result.report.Text()), "text");
+    QTEST(QString::fromStdString(result.report.Summary()), "text");
+    QCOMPARE(result.report.Details(), std::string());
 }
 
 void MemoryImportTest::roundTripsThroughBothFormats_data() {
@@ -256,8 +381,9 @@ void MemoryImportTest::roundTripsThroughBothFormats() {
         }
     }
     const std::string exported = memories::Export(rows, format);
-    const memories::ImportResult result = memories::Import(exported);
-    QVERIFY2(!result.report.failure, result.report.Text().c_str());
+    memories::ImportResult result = memories::Import(exported);
+    memories::PlaceImported({}, result);
+    QVERIFY2(!result.report.failure, result.report.Summary().c_str());
     QCOMPARE(result.report.format, format);
     QCOMPARE(result.report.skipped.size(), std::size_t(0));
     QCOMPARE(result.rows.size(), rows.size());

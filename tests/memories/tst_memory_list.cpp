@@ -38,6 +38,7 @@ private slots:
     void writesAnUneditedFileBackAsItWas_data();
     void writesAnUneditedFileBackAsItWas();
     void writesEditedAndNewRows();
+    void keepsFieldsWithoutANameApart();
     void refusesValuesThePanelCannotStore_data();
     void refusesValuesThePanelCannotStore();
 };
@@ -182,6 +183,23 @@ void MemoryListTest::writesAnUneditedFileBackAsItWas() {
     const memories::ReadResult result = memories::ReadListFile(bytes.toStdString());
     QVERIFY(!result.failure);
     QCOMPARE(memories::WriteListFile(result.rows), bytes.toStdString());
+}
+
+// A field under a column without a name is written after the header's columns, so that a short
+// row's field never lands in a column a longer row brought (here Skip).
+void MemoryListTest::keepsFieldsWithoutANameApart() {
+    const std::string bytes =
+        "Location,Frequency,Mode,,Skip\r\n0,7.100000,LSB,extra\r\n1,7.200000,LSB,x,S\r\n";
+    const std::vector<Memory> rows = memories::ReadListFile(bytes).rows;
+    QCOMPARE(rows.size(), std::size_t(2));
+    QVERIFY(!rows[0].skip);
+    const std::string written = memories::WriteListFile(rows);
+    QCOMPARE(written, std::string("Location,Frequency,Mode,Skip\r\n0,7.100000,LSB,,extra\r\n"
+                                  "1,7.200000,LSB,S,x\r\n"));
+    const memories::ReadResult again = memories::ReadListFile(written);
+    QCOMPARE(again.rows.size(), std::size_t(2));
+    QVERIFY(!again.rows[0].skip);
+    QVERIFY(again.rows[1].skip);
 }
 
 void MemoryListTest::writesEditedAndNewRows() {

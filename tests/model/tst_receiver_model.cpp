@@ -126,7 +126,7 @@ private slots:
         fake.model->Send("H100\r\n", 6);
         fake.device->clearRecords();
         fake.pauses.clear();
-        fake.model->ApplySetup({16, 50, 3, true});
+        fake.model->ApplySetup({16, 50, 3, true, {}});
         QCOMPARE(fake.model->State().VolumeStep, 16);
         QCOMPARE(fake.model->State().FreqStep, 50u);
         QVERIFY(fake.model->State().ClickTune);

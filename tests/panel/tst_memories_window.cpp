@@ -1,12 +1,14 @@
 // The Memories window on the in-memory device: recall's bytes, store, delete and undo, edits
 // refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
-// cannot be read, and followed when another program changes it; E and e over a client.
+// cannot be read, and followed when another program changes it; imports and exports; E and e
+// over a client.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
@@ -15,13 +17,17 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
 #include "memories-window/MemoriesWindow.h"
 #include "memories-window/MemoryTableModel.h"
+#include "memories/ImportFile.h"
 #include "memories/Memory.h"
 #include "memories/MemoryFile.h"
+#include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 #include "tools/ItemModelTesting.h"
 
@@ -59,6 +65,12 @@ QString MemoriesFile() {
 void WriteFile(const std::string& bytes) {
     QDir().mkpath(QFileInfo(MemoriesFile()).absolutePath());
     QFile file(MemoriesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void WriteImport(const QString& path, const std::string& bytes) {
+    QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
@@ -462,44 +474,258 @@ private slots:
         QCOMPARE(Names(window), QStringList({"Mine"}));
     }
 
-    // Import appends the rows read (at the next free locations) or replaces the list, as the
-    // user chooses, then shows the report; Export writes the format chosen.
-    void importAndExport() {
+    // After the file is read the user is asked how the rows join the list: Return adds them, at
+    // free locations; Replace puts them in its place, and Ctrl+Z brings the list back; Cancel
+    // changes nothing. The report follows every import but a cancelled one.
+    void importAddsReplacesOrCancels() {
         MemoriesPanel panel;
         TMemoriesWindow* window = panel.Open();
         const QTemporaryDir folder;
         const QString imported = folder.filePath("imported.csv");
-        {
-            QFile file(imported);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(QByteArray::fromStdString(memories::Export(
-                {Row(1, "Channel A", 7100000, 0, 0), Row(2, "Channel B", 7200000, 1, 0)},
-                memories::FileFormat::Gqrx)));
-        }
+        WriteImport(imported, memories::Export({Row(1, "Channel A", 7100000, 0, 0),
+                                                Row(2, "Channel B", 7200000, 1, 0)},
+                                               memories::FileFormat::Gqrx));
         window->Dialogs.ImportFile = [&] { return QString(imported); };
-        bool replace = false;
-        window->Dialogs.Ask = [&](const QString&) { return replace; };
+        // The real question, answered with Return.
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->isVisible()) buttons << button->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
         window->ImportButton->click();
-        QCOMPARE(Names(window),
-                 QStringList({"Marine 16", "Broadcast", "Beacon", "Channel A", "Channel B"}));
+        QCOMPARE(buttons, QStringList({"Add to the list", "Replace the list", "Cancel"}));
+        const QStringList added{"Marine 16", "Broadcast", "Beacon", "Channel A", "Channel B"};
+        QCOMPARE(Names(window), added);
         QCOMPARE(Quarnel->MemoryList().Rows()[3].location, 6);
         QCOMPARE(Quarnel->MemoryList().Rows()[4].location, 7);
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{5});
         QCOMPARE(panel.boxes.size(), std::size_t{1});
         QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtInformation);
-        replace = true;
+
+        ImportChoice choice = ImportChoice::Replace;
+        window->Dialogs.AskImport = [&](const QString&) { return choice; };
         window->ImportButton->click();
         QCOMPARE(Names(window), QStringList({"Channel A", "Channel B"}));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->Table->setFocus();
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Names(window), added);
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{5});
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
+
+        choice = ImportChoice::Cancel;
+        const QByteArray before = FileBytes();
+        panel.boxes.clear();
+        window->ImportButton->click();
+        QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
+        QCOMPARE(FileBytes(), before);
+        QVERIFY(panel.boxes.empty());
+    }
+
+    // An import is not undone over a change made since that Ctrl+Z cannot undo (a store): the
+    // stored memory stays, and the status says why.
+    void importUndoKeepsALaterStore() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        const QString imported = folder.filePath("imported.csv");
+        WriteImport(imported, memories::Export({Row(1, "Channel A", 7100000, 0, 0)},
+                                               memories::FileFormat::Gqrx));
+        window->Dialogs.ImportFile = [&] { return QString(imported); };
+        window->Dialogs.AskImport = [](const QString&) { return ImportChoice::Replace; };
+        window->ImportButton->click();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        window->StoreButton->click();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->Table->setFocus();
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window->View->rowCount(), 2);
+        QCOMPARE(Names(window).first(), QString("Channel A"));
+        QVERIFY2(window->Status->text().startsWith("The import cannot be undone"),
+                 qPrintable(window->Status->text()));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
+    }
+
+    // Rows whose locations repeat are all kept, and the report says which moved; a replace
+    // starts from an empty list, so the list's own export comes back with its locations.
+    void importKeepsEveryRow() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        const QString pasted = folder.filePath("pasted.csv");
+        std::vector<memories::Memory> rows;
+        for (const int location : {1, 1, 2, 2, 2, 3})
+            rows.push_back(Row(location, "x", 7100000 + location, 0, 0));
+        WriteImport(pasted, memories::Export(rows, memories::FileFormat::Chirp));
+        window->Dialogs.ImportFile = [&] { return QString(pasted); };
+        window->Dialogs.AskImport = [](const QString&) { return ImportChoice::Replace; };
+        window->ImportButton->click();
+        QList<int> locations;
+        for (const memories::Memory& memory : Quarnel->MemoryList().Rows())
+            locations << memory.location;
+        QCOMPARE(locations, QList<int>({1, 4, 2, 5, 6, 3}));
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QVERIFY2(panel.boxes[0].text.contains("6 imported, 3 moved to a free location"),
+                 qPrintable(panel.boxes[0].text));
+        QVERIFY(panel.boxes[0].text.contains("location 1 was taken, moved to 4: line 3"));
 
         const QString exported = folder.filePath("exported.csv");
-        window->Dialogs.ExportFile = [&] {
-            return std::optional(std::pair{exported, memories::FileFormat::Gqrx});
+        std::vector<memories::Memory> nine;
+        for (int location = 1; location <= 9; ++location)
+            nine.push_back(Row(location, "n", 7000000 + location, 1, 0));
+        WriteImport(exported, memories::Export(nine, memories::FileFormat::Chirp));
+        window->Dialogs.ImportFile = [&] { return QString(exported); };
+        window->ImportButton->click();
+        locations.clear();
+        for (const memories::Memory& memory : Quarnel->MemoryList().Rows())
+            locations << memory.location;
+        QCOMPARE(locations, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
+
+    // What is not a regular file of a list's size is not read: the box says why, nothing is
+    // asked or added.
+    void importReadsOnlyAListsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder"
+                                  << "is not a regular file";
+        QTest::newRow("too large") << "large"
+                                   << "is larger than 64 MB";
+#ifndef Q_OS_WIN
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("a device") << "device"
+                                  << "is not a regular file";
+#endif
+    }
+    void importReadsOnlyAListsFile() {
+        QFETCH(QString, kind);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        QString path = folder.filePath("import.csv");
+        if (kind == "folder") {
+            QVERIFY(QDir(folder.path()).mkdir("import.csv"));
+        } else if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(memories::kImportLimitBytes + 1));
+        } else if (kind == "fifo") {
+            QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+        } else {
+            path = "/dev/zero";
+        }
+        window->Dialogs.ImportFile = [&] { return path; };
+        bool asked = false;
+        window->Dialogs.AskImport = [&](const QString&) {
+            asked = true;
+            return ImportChoice::Add;
+        };
+        const QByteArray before = FileBytes();
+        window->ImportButton->click();
+        QVERIFY(!asked);
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].type, platform::TMsgDlgType::mtError);
+        QFETCH(QString, reason);
+        QVERIFY2(panel.boxes[0].text.contains(reason), qPrintable(panel.boxes[0].text));
+        QVERIFY(panel.boxes[0].text.contains("Nothing was added."));
+        QCOMPARE(FileBytes(), before);
+    }
+
+    // A CHIRP export maps every row: the report's box gives the counts and one line for the
+    // reason, in a part that scrolls, and fits the screen with its OK button on it.
+    void importReportFitsTheScreen() {
+        MemoriesPanel panel(std::vector<memories::Memory>{});
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("chirp.csv");
+        std::string bytes =
+            "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+            "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment\r\n";
+        for (int row = 1; row <= 110; ++row)
+            bytes += std::to_string(row) + ",CH" + std::to_string(row) + ",156." +
+                     std::to_string(100 + row) +
+                     ",,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,25.00,,25W,\r\n";
+        WriteImport(path, bytes);
+        window->Dialogs.ImportFile = [&] { return QString(path); };
+        platform::Application().SetDialogHook({});
+        QRect box;
+        QRect screen;
+        QString text;
+        QString details;
+        bool okShown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            QVERIFY(shown);
+            box = shown->frameGeometry();
+            screen = shown->screen()->availableGeometry();
+            for (QLabel* label : shown->findChildren<QLabel*>()) text += label->text();
+            for (QTextEdit* edit : shown->findChildren<QTextEdit*>())
+                if (edit->isVisible()) details += edit->toPlainText();
+            for (QPushButton* button : shown->findChildren<QPushButton*>())
+                if (button->text() == "OK")
+                    okShown = button->isVisible() &&
+                              screen.contains(button->mapToGlobal(button->rect().bottomRight()));
+            platform::CloseMessageBoxes();
+        });
+        window->ImportButton->click();
+        QVERIFY2(screen.contains(box), qPrintable(QString("%1x%2 on %3x%4")
+                                                      .arg(box.width())
+                                                      .arg(box.height())
+                                                      .arg(screen.width())
+                                                      .arg(screen.height())));
+        QVERIFY(okShown);
+        QVERIFY2(text.contains("110 rows read, 110 imported"), qPrintable(text));
+        QCOMPARE(details,
+                 QString("Mapped to a nearer mode:\n  mapped FM to NFM: lines 2\u2013111\n"));
+        QCOMPARE(window->View->rowCount(), 110);
+    }
+
+    // Export writes the format chosen; a name without .csv gets it, and a file of that name is
+    // replaced only if the user says so.
+    void exportWritesTheFormatChosen() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        QString chosen = folder.filePath("exported.csv");
+        memories::FileFormat format = memories::FileFormat::Gqrx;
+        window->Dialogs.ExportFile = [&] { return std::optional(std::pair{chosen, format}); };
+        const auto written = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<none>";
         };
         window->ExportButton->click();
-        QFile file(exported);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().toStdString(),
-                 memories::Export(Quarnel->MemoryList().Rows(), memories::FileFormat::Gqrx));
+        const std::string gqrx =
+            memories::Export(Quarnel->MemoryList().Rows(), memories::FileFormat::Gqrx);
+        QCOMPARE(written(chosen), gqrx);
+
+        chosen = folder.filePath("bookmarks");
+        window->ExportButton->click();
+        QCOMPARE(written(chosen + ".csv"), gqrx);
+        QVERIFY(!QFileInfo::exists(chosen));
+
+        QStringList questions;
+        bool replace = false;
+        window->Dialogs.Ask = [&](const QString& question) {
+            questions << question;
+            return replace;
+        };
+        format = memories::FileFormat::Chirp;
+        window->ExportButton->click();
+        QCOMPARE(questions, QStringList({"bookmarks.csv already exists. Replace it?"}));
+        QCOMPARE(written(chosen + ".csv"), gqrx);
+        replace = true;
+        window->ExportButton->click();
+        QCOMPARE(written(chosen + ".csv"),
+                 memories::Export(Quarnel->MemoryList().Rows(), memories::FileFormat::Chirp));
     }
 
     // e answers the last location recalled, by the window or a client; E recalls; a location

@@ -171,11 +171,12 @@ void ComPortTest::openFailure_data() {
                                   << "" << true
                                   << "ie_BadId - Specified comport doesn't exist\n"
                                      "No such device: COM3";
-    QTest::newRow("no device behind the link") << OpenError::NotFound << "/dev/ttyUSB0"
-                                               << ""
-                                               << "" << true
-                                               << "ie_BadId - Specified comport doesn't exist\n"
-                                                  "No such device: /dev/ttyUSB0 (named by COM3)";
+    QTest::newRow("no device behind the link: unplugged")
+        << OpenError::NotFound << "/dev/ttyUSB0"
+        << ""
+        << "" << true
+        << "ie_BadId - Specified comport doesn't exist\nThe device chosen for port 3 is unplugged: "
+           "/dev/ttyUSB0\nPlug it in, or choose another under Device in Menu \u2192 Setup";
     QTest::newRow("held elsewhere") << OpenError::Busy << ""
                                     << ""
                                     << "" << true << "ie_Open - device already open";

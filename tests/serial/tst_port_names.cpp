@@ -36,6 +36,7 @@ private slots:
     void configFolderFallsBackToHome();
     void entryThatCannotBeCheckedNamesNoDevice_data();
     void entryThatCannotBeCheckedNamesNoDevice();
+    void settingADeviceReplacesTheEntry();
 
 private:
     QByteArray savedXdg_;
@@ -59,7 +60,7 @@ void PortNamesTest::entryInTheConfigFolder_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("usesEntry");
 
-    QTest::newRow("no entry: the built-in port") << "none" << false;
+    QTest::newRow("no entry: no device") << "none" << false;
     QTest::newRow("link to a device") << "link" << true;
     QTest::newRow("dangling link: unplugged, not another port") << "dangling" << true;
     QTest::newRow("a device node or file itself") << "file" << true;
@@ -82,9 +83,9 @@ void PortNamesTest::entryInTheConfigFolder() {
         QVERIFY(QFile(QString::fromStdString(com3.string())).open(QIODevice::WriteOnly));
     }
 
-    QCOMPARE(serial::DevicePathForPort(3), usesEntry ? com3.string() : std::string("/dev/ttyS2"));
+    QCOMPARE(serial::DevicePathForPort(3), usesEntry ? com3.string() : std::string());
     // Other numbers are not affected by com3's entry.
-    QCOMPARE(serial::DevicePathForPort(14), std::string("/dev/ttyS13"));
+    QCOMPARE(serial::DevicePathForPort(14), std::string());
 }
 
 void PortNamesTest::configFolderFallsBackToHome_data() {
@@ -137,6 +138,21 @@ void PortNamesTest::entryThatCannotBeCheckedNamesNoDevice() {
     ordinaryUser.reset();
     QFile(ports).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(message, "Cannot tell whether the port entry " + entry + " exists: " + reason);
+}
+
+// The setup window's choice: the entry becomes a link to the device's stable name, made with its
+// folder on a fresh machine and replaced in place later.
+void PortNamesTest::settingADeviceReplacesTheEntry() {
+    qputenv("XDG_CONFIG_HOME", dir_->path().toLocal8Bit());
+    const std::string entry = dir_->filePath(kPortsFolder).toStdString() + "/com2";
+    for (const std::string device :
+         {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "/dev/ttyS1"}) {
+        serial::SetDeviceForPort(2, device);
+        QCOMPARE(std::filesystem::read_symlink(entry).string(), device);
+        QCOMPARE(serial::DevicePathForPort(2), entry);
+    }
+    QCOMPARE(QDir(dir_->filePath(kPortsFolder)).entryList(QDir::System | QDir::Files),
+             QStringList{"com2"});
 }
 
 QTEST_GUILESS_MAIN(PortNamesTest)

@@ -27,12 +27,14 @@
 #include "serial/SystemSerialDevicePosix.h"
 #include "tools/LineLevels.h"
 #include "tools/Pty.h"
+#include "tools/RunningProgram.h"
 #include "tools/TestHelpers.h"
 #include "tools/WithoutCapabilities.h"
 
 using serial::ComPort;
 using serial::QtSerialDevice;
 using testing::Pty;
+using testing::RunningProgram;
 using testing::WithoutCapabilities;
 
 namespace {
@@ -104,7 +106,8 @@ private slots:
     void unpluggedDeviceGivesOneErrorThenReopens_data();
     void unpluggedDeviceGivesOneErrorThenReopens();
     void deviceWithoutModemLinesNeverReports();
-    void vanishedEntryNeverReachesTheBuiltInPort();
+    void vanishedEntryNamesNoOtherDevice();
+    void numberWithoutEntryOpensNothing();
 
 private:
     // Points port number `n` at `target` through the user's ports folder.
@@ -160,9 +163,12 @@ void PtyLinkTest::secondOpenOfOneDeviceIsBusy() {
 }
 
 enum class Trouble {
+    NoEntry,
     Missing,
     MissingBehindLink,
+    MissingBrailleLookalike,
     HeldExclusively,
+    HeldByProgram,
     LockedByProgram,
     NoPermission,
     NoPermissionButGroupMay,
@@ -176,9 +182,12 @@ Q_DECLARE_METATYPE(Trouble)
 void PtyLinkTest::openFailureSaysWhatToDo_data() {
     QTest::addColumn<Trouble>("trouble");
 
+    QTest::newRow("no device chosen") << Trouble::NoEntry;
     QTest::newRow("no such device") << Trouble::Missing;
-    QTest::newRow("port entry pointing nowhere") << Trouble::MissingBehindLink;
+    QTest::newRow("port entry pointing nowhere: unplugged") << Trouble::MissingBehindLink;
+    QTest::newRow("a CH340 gone while brltty runs") << Trouble::MissingBrailleLookalike;
     QTest::newRow("held open exclusively") << Trouble::HeldExclusively;
+    QTest::newRow("held open exclusively by a program") << Trouble::HeldByProgram;
     QTest::newRow("locked by another program") << Trouble::LockedByProgram;
     QTest::newRow("no permission") << Trouble::NoPermission;
     QTest::newRow("no permission, the group may") << Trouble::NoPermissionButGroupMay;
@@ -195,6 +204,7 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
     std::string expected;
     std::unique_ptr<WithoutCapabilities> ordinaryUser;
     std::unique_ptr<LockingProgram> holder;
+    std::unique_ptr<RunningProgram> service;
     struct Descriptor {
         ~Descriptor() {
             if (number >= 0) ::close(number);
@@ -209,6 +219,12 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
     } locked;
 
     switch (trouble) {
+        case Trouble::NoEntry:
+            path.clear();
+            expected =
+                "No device is chosen for port 9\nChoose one for port 9 under Device in "
+                "Menu \u2192 Setup, then press Save";
+            break;
         case Trouble::Missing:
             path = config_.filePath("no-such-device").toStdString();
             expected = "ie_BadId - Specified comport doesn't exist\nNo such device: " + path;
@@ -217,8 +233,30 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
             const std::string unplugged = config_.filePath("unplugged-adapter").toStdString();
             linkPort(9, unplugged);
             path = serial::DevicePathForPort(9);
-            expected = "ie_BadId - Specified comport doesn't exist\nNo such device: " + unplugged +
-                       " (named by " + path + ")";
+            expected =
+                "ie_BadId - Specified comport doesn't exist\nThe device chosen for port 9 "
+                "is unplugged: " +
+                unplugged + "\nPlug it in, or choose another under Device in Menu \u2192 Setup";
+            break;
+        }
+        case Trouble::MissingBrailleLookalike: {
+            const std::string unplugged =
+                config_.filePath("usb-1a86_USB_Serial-if00-port0").toStdString();
+            linkPort(9, unplugged);
+            path = serial::DevicePathForPort(9);
+            service = std::make_unique<RunningProgram>(config_.path().toStdString(), "brltty");
+            QVERIFY(service->ok());
+            expected =
+                "ie_BadId - Specified comport doesn't exist\nThe device chosen for port 9 "
+                "is unplugged: " +
+                unplugged +
+                "\nPlug it in, or choose another under Device in Menu \u2192 Setup\n"
+                "1a86 USB Serial (absent) vanished: brltty, the Braille display service "
+                "running here, takes CH340 adapters for Braille displays as they are "
+                "plugged in.\nTo keep brltty off it, copy "
+                "/usr/lib/udev/rules.d/85-brltty.rules to /etc/udev/rules.d/, delete the "
+                "lines with 1a86 and 7523 there, run sudo udevadm control --reload and plug "
+                "the adapter in again";
             break;
         }
         case Trouble::HeldExclusively:
@@ -227,6 +265,14 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
             QCOMPARE(::ioctl(held.number, TIOCEXCL), 0);
             ordinaryUser = std::make_unique<WithoutCapabilities>(std::vector{CAP_SYS_ADMIN});
             expected = "ie_Open - device already open";
+            break;
+        case Trouble::HeldByProgram:
+            service =
+                std::make_unique<RunningProgram>(config_.path().toStdString(), "minicom", device);
+            QVERIFY(service->ok());
+            ordinaryUser = std::make_unique<WithoutCapabilities>(std::vector{CAP_SYS_ADMIN});
+            expected = "ie_Open - device already open\n" + device + " is held by minicom (PID " +
+                       std::to_string(service->pid()) + ")";
             break;
         case Trouble::LockedByProgram:
             holder = std::make_unique<LockingProgram>(device);
@@ -286,6 +332,7 @@ void PtyLinkTest::openFailureSaysWhatToDo() {
     }
     if (ordinaryUser && !ordinaryUser->ok()) QSKIP("cannot give up root's privileges here");
     ComPort port(std::make_unique<QtSerialDevice>(), [&](std::uint16_t) { return path; });
+    port.SetComNumber(9);
 
     // Every attempt says the same.
     QCOMPARE(ErrorOf([&] { port.PutBlock("X", 1); }), expected);
@@ -368,30 +415,24 @@ void PtyLinkTest::deviceWithoutModemLinesNeverReports() {
 }
 
 // A port entry that goes away with the program that made it (a monitor's --link ending): its
-// device is gone, as an unplugged one is, and usable again once the entry is back. Not one byte
-// reaches the built-in port that a number without an entry names, played here by a
-// pseudo-terminal of the test's own.
-void PtyLinkTest::vanishedEntryNeverReachesTheBuiltInPort() {
-    Pty builtIn;
+// device is gone, as an unplugged one is, and usable again once the entry is back; meanwhile the
+// number names no other device.
+void PtyLinkTest::vanishedEntryNamesNoOtherDevice() {
     auto receiver = std::make_unique<Pty>();
-    QVERIFY(builtIn.ok() && receiver->ok());
-    const std::string builtInPorts = config_.path().toStdString() + "/ttyS";
-    std::filesystem::remove(builtInPorts + "0");
-    std::filesystem::create_symlink(builtIn.slavePath(), builtInPorts + "0");
+    QVERIFY(receiver->ok());
     linkPort(1, receiver->slavePath());
-    ComPort port(std::make_unique<QtSerialDevice>(),
-                 [&](std::uint16_t n) { return serial::DevicePathBesideBuiltIn(n, builtInPorts); });
+    ComPort port(std::make_unique<QtSerialDevice>(), serial::DevicePathForPort);
     port.PutBlock("A", 1);
     QCOMPARE(receiver->receive(1), QByteArray("A"));
 
     receiver->hangUp();
     receiver.reset();
-    QVERIFY(std::filesystem::remove(config_.path().toStdString() +
-                                    "/Kavro Programs/Quarnel/ports/com1"));
+    const std::string entry = serial::PortEntryPath(1);
+    QVERIFY(std::filesystem::remove(entry));
     const std::string gone = ErrorOf([&] { port.PutBlock("B", 1); });
     QVERIFY2(gone.find(" is gone ") != std::string::npos, gone.c_str());
     const std::string missing = ErrorOf([&] { port.PutBlock("C", 1); });
-    QVERIFY2(missing.starts_with("ie_BadId"), missing.c_str());
+    QCOMPARE(missing, "ie_BadId - Specified comport doesn't exist\nNo such device: " + entry);
     QVERIFY(!port.Open());
 
     receiver = std::make_unique<Pty>();
@@ -399,7 +440,23 @@ void PtyLinkTest::vanishedEntryNeverReachesTheBuiltInPort() {
     linkPort(1, receiver->slavePath());
     QCOMPARE(ErrorOf([&] { port.PutBlock("D", 1); }), std::string());
     QCOMPARE(receiver->receive(1), QByteArray("D"));
-    QCOMPARE(builtIn.receive(1, 200), QByteArray());
+}
+
+// A number without an entry names no device: nothing is opened, until an entry is made for it,
+// which the next command takes.
+void PtyLinkTest::numberWithoutEntryOpensNothing() {
+    std::filesystem::remove(serial::PortEntryPath(11));
+    ComPort port(std::make_unique<QtSerialDevice>(), serial::DevicePathForPort);
+    port.SetComNumber(11);
+    const std::string none = ErrorOf([&] { port.PutBlock("A", 1); });
+    QVERIFY2(none.starts_with("No device is chosen for port 11\n"), none.c_str());
+    QVERIFY(!port.Open());
+
+    Pty receiver;
+    QVERIFY(receiver.ok());
+    serial::SetDeviceForPort(11, receiver.slavePath());
+    QCOMPARE(ErrorOf([&] { port.PutBlock("B", 1); }), std::string());
+    QCOMPARE(receiver.receive(1), QByteArray("B"));
 }
 
 QTEST_GUILESS_MAIN(PtyLinkTest)

@@ -4,10 +4,13 @@
 //   quarnel-screenshots <folder>   writes quarnel-main.png, quarnel-setup.png,
 //                                  quarnel-memories.png, quarnel-about.png
 //
-// The panel runs on a throwaway settings folder whose fourteen ports all name one
-// pseudo-terminal, so it opens no serial device of the machine and finds no stored settings;
-// its memories are a short list written there.
+// The panel runs on a throwaway settings folder whose port 1 names a pseudo-terminal, so it opens
+// no serial device of the machine and finds no stored settings; its memories are a short list
+// written there. In a /dev of its own (tools/render-screenshots runs it through
+// tests/tools/with-private-dev) two USB adapters are played by pseudo-terminals with udev's
+// by-id and by-path links, and port 1 is the first of them, as the setup window would make it.
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +89,21 @@ bool WriteMemories(const QString& path) {
                static_cast<qint64>(bytes.size());
 }
 
+// A USB adapter played by a pseudo-terminal bound at /dev/<kernel name>, with its by-id and
+// by-path links; the by-id name, or empty when it cannot be played.
+std::string PlayAdapter(const testing::Pty& line, const std::string& kernelName,
+                        const std::string& byId, const std::string& byPath) {
+    const std::string node = "/dev/" + kernelName;
+    std::ofstream(node).flush();
+    if (::mount(line.slavePath().c_str(), node.c_str(), nullptr, MS_BIND, nullptr) != 0) return {};
+    std::error_code error;
+    std::filesystem::create_directories("/dev/serial/by-id", error);
+    std::filesystem::create_directories("/dev/serial/by-path", error);
+    std::filesystem::create_symlink("../../" + kernelName, "/dev/serial/by-id/" + byId, error);
+    std::filesystem::create_symlink("../../" + kernelName, "/dev/serial/by-path/" + byPath, error);
+    return error ? std::string() : "/dev/serial/by-id/" + byId;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -93,13 +114,23 @@ int main(int argc, char* argv[]) {
     if (!config.isValid()) return Fail("cannot make a settings folder");
     const testing::Pty pty;
     if (!pty.ok()) return Fail("cannot open a pseudo-terminal");
-    const QString terminal = QString::fromStdString(pty.slavePath());
+    QString terminal = QString::fromStdString(pty.slavePath());
+    const testing::Pty other;
+    if (qEnvironmentVariable("QUARNEL_PRIVATE_DEV") == "/dev") {
+        const std::string adapter =
+            PlayAdapter(pty, "ttyUSB0", "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0",
+                        "pci-0000:00:14.0-usb-0:1.2:1.0-port0");
+        if (adapter.empty() || !other.ok() ||
+            PlayAdapter(other, "ttyUSB1",
+                        "usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0",
+                        "pci-0000:00:14.0-usb-0:4:1.0-port0")
+                .empty())
+            return Fail("cannot play the USB adapters");
+        terminal = QString::fromStdString(adapter);
+    }
     const QString ports = config.path() + "/Kavro Programs/Quarnel/ports";
     if (!QDir().mkpath(ports)) return Fail("cannot make " + ports);
-    for (int n = 1; n <= 14; ++n) {
-        if (!QFile::link(terminal, ports + "/com" + QString::number(n)))
-            return Fail("cannot link port " + QString::number(n));
-    }
+    if (!QFile::link(terminal, ports + "/com1")) return Fail("cannot link port 1");
     if (!WriteMemories(config.path() + "/Kavro Programs/Quarnel/memories.csv"))
         return Fail("cannot write the memories");
     // Before anything reads it: the panel's settings and ports come from here only.
