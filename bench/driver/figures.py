@@ -203,6 +203,12 @@ FIGURES = [
     Figure("waiting_beyond", "Click tuning: the same beyond the required pause",
            Difference(Value(_wire, "click_waiting_wire_median_ms"), Fixed(100)), "ms",
            ratio=False, goal=under(25, "ms")),
+    Figure("settings_close",
+           "The close with a $settings_megabytes MB settings file: its settings written "
+           "(median of $rounds)",
+           Value("settings-close", "close_median_ms"), "ms",
+           Value("settings-close", "save_median_ms"), floor_note=" (one save of the file)",
+           goal=within(1.5), miss="settings_close"),
     Figure("device_list",
            "The setup window's list of 20 serial devices: looked at, merged and named (median)",
            Value("devices", "list_median_ms"), "ms", Value("devices", "ports_median_ms"),

@@ -34,10 +34,11 @@ class Rounds:
     remote_rounds: int  # a client's F beside Set
     remote_gets: int  # f answered while idle
     remote_seconds: int  # a polling client, and the listener idle
+    settings_megabytes: int  # the settings file the close saves
 
 
-FULL = Rounds(10, 6, 10, 50, 3, 50, 2000, 50, 200, 10)
-QUICK = Rounds(3, 2, 3, 10, 1, 10, 200, 10, 50, 3)
+FULL = Rounds(10, 6, 10, 50, 3, 50, 2000, 50, 200, 10, 10)
+QUICK = Rounds(3, 2, 3, 10, 1, 10, 200, 10, 50, 3, 10)
 
 
 @dataclass(frozen=True)
@@ -95,6 +96,10 @@ class Programs:
 
     def memories_recall_command(self, r, memories_list):
         return [str(self.memories), "recall", str(memories_list), str(r.clicks)]
+
+    def settings_close_command(self, r):
+        return [str(self.build / "bench/settings_close_bench"), str(r.settings_megabytes),
+                str(r.rounds)]
 
     def devices_command(self, r):
         return [str(self.build / "bench/device_list_bench"), str(max(r.rounds, 10))]
@@ -286,6 +291,13 @@ def component(run):
         subprocess.run(run.programs.component_command(run.r), stdout=out, stderr=log)
 
 
+def settings_close(run):
+    print(f"== the close with a {run.r.settings_megabytes} MB settings file beside one save of it: "
+          f"{run.r.rounds} rounds", flush=True)
+    run.run_output(run.programs.settings_close_command(run.r), "settings-close",
+                   "settings_close_bench")
+
+
 def remote(run):
     print("== remote control: F to the wire, f while idle, a polling client", flush=True)
     run.run_output(run.programs.remote_command(run.r), "remote", "remote_bench")
@@ -351,5 +363,5 @@ def windows(run):
 
 
 # Every measurement, in the order they run.
-STEPS = [startup, phases_and_parts, idle, wire, component, remote, memories, device_list,
-         windows]
+STEPS = [startup, phases_and_parts, idle, wire, component, settings_close, remote, memories,
+         device_list, windows]

@@ -139,6 +139,7 @@ def write(results, programs, rounds, run_info, doc):
         "wire_command": wire_command,
         "component_command": " ".join(programs.component_command(rounds)),
         "remote_command": " ".join(programs.remote_command(rounds)),
+        "settings_close_command": " ".join(programs.settings_close_command(rounds)),
         "windows_command": " ".join(programs.windows_command(rounds)),
         "memories": f"{results.median('memories-open', 'rows'):,.0f}",
         "memories_write_command": " ".join(
@@ -255,6 +256,7 @@ def outputs(results):
                         "remote-idle-floor")},
         "wire_output": results.text("wire"),
         "component_output": results.text("click-component"),
+        "settings_close_output": results.text("settings-close"),
         "remote_output": results.text("remote"),
         "memories_open_runs": results.text("memories-open"),
         "memories_read_runs": results.text("memories-read"),

@@ -22,6 +22,9 @@ using namespace platform;
 namespace {
 
 constexpr int kVolumeMax = 255;
+// Enter and Ctrl+A as the entry box's key filter sees them.
+constexpr char kEnterKey = 13;
+constexpr char kSelectAllKey = 1;
 
 }  // namespace
 
@@ -108,8 +111,10 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
     RemoteControl->Server().Stop();
     ApdComPort1->SetOpen(false);
     // The program can always be closed: a store that cannot be written is reported once and the
-    // close goes on (the rest of the writes would only fail the same way).
+    // close goes on (the rest of the writes would only fail the same way). The values are
+    // stored in one save.
     try {
+        settings::TWriteBatch batch;
         RunSettingsBlock(Registry, settings::kStartup, [this](settings::TRegistry& registry) {
             settings::Write(registry, settings::kFrequency, Edit1->Text().toStdString());
             settings::Write(registry, settings::kMode, RadioGroup1->ItemIndex());
@@ -118,21 +123,32 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
             settings::Write(registry, settings::kNb, RadioGroup4->ItemIndex());
             settings::Write(registry, settings::kAtt, RadioGroup5->ItemIndex());
         });
-        if (Quarnel->WindowState() != TWindowState::wsNormal) return;
-        if (memoriesWindow_) memoriesWindow_->StorePlace();
-        RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
-            settings::Write(registry, settings::kForm1Top, Quarnel->Top());
-            settings::Write(registry, settings::kForm1Left, Quarnel->Left());
-        });
+        if (Quarnel->WindowState() == TWindowState::wsNormal) {
+            RunSettingsBlock(Registry, settings::kFormPositions, [](settings::TRegistry& registry) {
+                settings::Write(registry, settings::kForm1Top, Quarnel->Top());
+                settings::Write(registry, settings::kForm1Left, Quarnel->Left());
+            });
+            // The Memories window's place comes last, in a key of its own: a failure there
+            // costs none of the values above.
+            if (memoriesWindow_) memoriesWindow_->StorePlace();
+        }
+        batch.Commit();
     } catch (const std::exception& error) {
         Application().HandleException(error);
     }
 }
 
-void TQuarnel::Edit1KeyPress(QObject*, char& Key) {
-    const bool hasSeparator = Edit1->Text().contains('.');
+void TQuarnel::Edit1KeyPress(QObject* Sender, char& Key) {
+    // Enter sends the entry, as Set does; Ctrl+A goes to the box, which selects its whole text.
+    if (Key == kEnterKey) {
+        Key = '\0';
+        Button1Click(Sender);
+        return;
+    }
+    if (Key == kSelectAllKey) return;
+    // Only a "." needs the text read: a key costs the same however long the text is.
     const bool accepted =
-        (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !hasSeparator);
+        (Key >= '0' && Key <= '9') || Key == '\b' || (Key == '.' && !Edit1->Text().contains('.'));
     if (!accepted) Key = '\0';
 }
 
@@ -166,8 +182,8 @@ void TQuarnel::Button5Click(QObject*) {
 
 namespace {
 
-// A step of `times` times FreqStep (at most what FreqStep can hold); FreqStep is the same
-// afterwards, also after an error.
+// The ten-fold buttons' step: `times` times FreqStep (at most what FreqStep can hold) as one
+// step; FreqStep is the same afterwards, also after an error.
 template <class Step>
 void ScaledStep(std::uint32_t times, Step&& step) {
     std::uint32_t& freqStep = Quarnel->Model().State().FreqStep;
@@ -201,9 +217,7 @@ void TQuarnel::Button9Click(QObject*) {
 
 void TQuarnel::Edit1Step(QObject*, int Steps) {
     // One command however many steps: Steps times FreqStep away.
-    const auto times = static_cast<std::uint32_t>(Steps < 0 ? -std::int64_t{Steps} : Steps);
-    if (Steps > 0) ScaledStep(times, StepFrequencyUp);
-    if (Steps < 0) ScaledStep(times, StepFrequencyDown);
+    StepFrequencyBy(Steps);
 }
 
 void TQuarnel::RadioGroup1Click(QObject*) {
@@ -230,6 +244,19 @@ void TQuarnel::RadioGroup5Click(QObject*) {
     Model().State().Att = RadioGroup5->ItemIndex() != 0;
     SendCommand(receiver::AttCommand(Model().State().Att), receiver::kSwitchCommandBytes);
 }
+
+namespace {
+
+// Whether the entry box's text reads as `hz`.
+bool EntryReads(const QString& text, std::int32_t hz) {
+    try {
+        return receiver::ConvertFrequency(text.toStdString()).hz == hz;
+    } catch (const core::Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 QString IfShiftCaption(std::int32_t position) {
     return QString::fromStdString("IF Shift = " + core::IntToStr(position - model::kIfShiftCentre));
@@ -287,8 +314,10 @@ void TQuarnel::ShowModel(model::Change change) {
             if (Edit1->hasFocus() && (Edit1->isModified() || Edit1->hasSelectedText())) {
                 frequencyWaiting_ = true;
             } else if (state.FrequencyHz) {
-                Edit1->SetText(QString::fromStdString(
-                    receiver::FormatFrequencyTextWholeHz(*state.FrequencyHz)));
+                // A text that reads as that frequency already is left as it is.
+                if (!EntryReads(Edit1->Text(), *state.FrequencyHz))
+                    Edit1->SetText(QString::fromStdString(
+                        receiver::FormatFrequencyTextWholeHz(*state.FrequencyHz)));
                 frequencyWaiting_ = false;
             }
             break;
@@ -300,6 +329,11 @@ void TQuarnel::ShowModel(model::Change change) {
             RadioGroup3->ShowItemIndex(state.Agc ? 1 : 0);
             RadioGroup4->ShowItemIndex(state.Nb ? 1 : 0);
             RadioGroup5->ShowItemIndex(state.Att ? 1 : 0);
+            break;
+        case model::Change::Levels:
+            // The volume has no control of its own to show it.
+            TrackBar1->SetPosition(state.IFShift);
+            Label3->SetCaption(IfShiftCaption(state.IFShift));
             break;
     }
 }

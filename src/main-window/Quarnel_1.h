@@ -126,4 +126,7 @@ void SendFrequencyCommand();
 void SendVolumeCommand();
 void StepFrequencyUp();
 void StepFrequencyDown();
+// `steps` steps of FreqStep (down when negative) in one command, landing where as many single
+// steps would.
+void StepFrequencyBy(int steps);
 void RearmStatusTrigger();

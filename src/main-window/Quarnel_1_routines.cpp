@@ -22,20 +22,27 @@ namespace {
 
 // The entry box holds the frequency the user tunes from: the step rewrites its text, and the
 // send reads it back.
-void StepFrequency(receiver::StepDirection direction) {
-    Quarnel->Edit1->SetText(QString::fromStdString(receiver::SteppedFrequencyText(
-        Quarnel->Edit1->Text().toStdString(), Quarnel->Model().State().FreqStep, direction)));
+void StepFrequency(receiver::StepDirection direction, std::uint32_t times) {
+    Quarnel->Edit1->SetText(QString::fromStdString(
+        receiver::SteppedFrequencyText(Quarnel->Edit1->Text().toStdString(),
+                                       Quarnel->Model().State().FreqStep, direction, times)));
     SendFrequencyCommand();
 }
 
 }  // namespace
 
 void StepFrequencyUp() {
-    StepFrequency(receiver::StepDirection::Up);
+    StepFrequency(receiver::StepDirection::Up, 1);
 }
 
 void StepFrequencyDown() {
-    StepFrequency(receiver::StepDirection::Down);
+    StepFrequency(receiver::StepDirection::Down, 1);
+}
+
+void StepFrequencyBy(int steps) {
+    if (steps == 0) return;
+    const auto times = static_cast<std::uint32_t>(steps < 0 ? -std::int64_t{steps} : steps);
+    StepFrequency(steps > 0 ? receiver::StepDirection::Up : receiver::StepDirection::Down, times);
 }
 
 void RearmStatusTrigger() {

@@ -198,9 +198,12 @@ void TMemoriesWindow::UseDwellTimer(std::unique_ptr<DwellTimer> timer) {
     if (scan_) scan_->Stop();
     scan_.reset();
     timer_ = std::move(timer);
-    scan_ = std::make_unique<MemoryScan>(*timer_, [this](std::size_t row) {
-        return Application().TryDispatch([this, row] { list_.RecallRow(row); });
-    });
+    scan_ = std::make_unique<MemoryScan>(
+        *timer_,
+        [this](std::size_t row) {
+            return Application().TryDispatch([this, row] { list_.RecallRow(row); });
+        },
+        [] { return platform::ModalBoxOpen(); });
     scan_->OnChange = [this] {
         Rows->SetCurrent(scan_->Current());
         StopButton->setEnabled(scan_->Running());
@@ -345,6 +348,8 @@ void TMemoriesWindow::StoreClick() {
     memory.hz = *model.State().FrequencyHz;
     memory.mode = model.ModeIndex();
     memory.filter = model.FilterIndex();
+    // The main window shows the frequency stored, the receiver's, not a text never sent.
+    model.ShowFrequency();
     const int row = Rows->Append(std::move(memory));
     Commit();
     const QModelIndex name = View->mapFromSource(Rows->index(row, MemoryTableModel::Name));

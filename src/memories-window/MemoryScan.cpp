@@ -29,7 +29,16 @@ void MemoryScan::Step() {
         return;
     }
     // A stop asked while the recall ran (a box's event loop) stays a stop.
-    if (current_) timer_.Start(dwellMs_, [this] { Step(); });
+    if (current_) timer_.Start(dwellMs_, [this] { DwellEnded(); });
+}
+
+void MemoryScan::DwellEnded() {
+    // Nothing is recalled behind a box: the user reads it on the channel the scan was on.
+    if (held_ && held_()) {
+        timer_.Start(kHeldRetryMs, [this] { DwellEnded(); });
+        return;
+    }
+    Step();
 }
 
 void MemoryScan::Changed() const {

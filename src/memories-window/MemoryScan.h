@@ -20,8 +20,13 @@ class MemoryScan {
 public:
     // Recalls the row; false when it failed (the error shown), which ends the scan.
     using Recall = std::function<bool(std::size_t row)>;
+    // Whether the scan must wait where it is (a modal box is open); asked when a dwell ends.
+    using Held = std::function<bool()>;
+    // While held, the scan asks again this often, and recalls the next row once it is not.
+    static constexpr int kHeldRetryMs = 50;
 
-    MemoryScan(DwellTimer& timer, Recall recall) : timer_(timer), recall_(std::move(recall)) {}
+    MemoryScan(DwellTimer& timer, Recall recall, Held held = {})
+        : timer_(timer), recall_(std::move(recall)), held_(std::move(held)) {}
 
     // Starts on the first of `rows` (indexes into the list); nothing when there are none.
     void Start(std::vector<std::size_t> rows, int dwellSeconds);
@@ -34,11 +39,13 @@ public:
     std::function<void()> OnChange;
 
 private:
+    void DwellEnded();
     void Step();
     void Changed() const;
 
     DwellTimer& timer_;
     Recall recall_;
+    Held held_;
     std::vector<std::size_t> rows_;
     int dwellMs_ = 0;
     std::optional<std::size_t> current_;  // position in rows_

@@ -1,5 +1,7 @@
 #include "model/ReceiverModel.h"
 
+#include <utility>
+
 #include "core/Exception.h"
 #include "core/Sleep.h"
 #include "receiver/Commands.h"
@@ -34,9 +36,27 @@ std::uint16_t ReceiverModel::ComPortNumber() const {
 }
 
 void ReceiverModel::Send(const std::string& text, std::uint16_t count) {
+    TakePendingPause();
     if (!link_.Open()) link_.SetOpen(true);
     link_.PutBlock(text.data(), count);
     // The receiver needs each command digested before the next one arrives.
+    if (pauseHeld_)
+        pausePending_ = true;
+    else
+        core::Sleep(kPauseMs);
+}
+
+void ReceiverModel::HoldPause() {
+    pauseHeld_ = true;
+}
+
+void ReceiverModel::ReleasePause() {
+    pauseHeld_ = false;
+    TakePendingPause();
+}
+
+void ReceiverModel::TakePendingPause() {
+    if (!std::exchange(pausePending_, false)) return;
     core::Sleep(kPauseMs);
 }
 
@@ -97,7 +117,9 @@ void ReceiverModel::TuneTo(std::optional<std::int32_t> hz, receiver::Mode mode,
     if (filter) state_.CurrentFilter = *filter;
     const TellOnExit tell([this] { Tell(Change::ModeAndFilter); });
     SendFrequency(*target);
-    if (hz) Tell(Change::Frequency);
+    // The frequency that went out, also when it is the one sent before: the windows show it in
+    // place of any text that was never sent.
+    Tell(Change::Frequency);
 }
 
 void ReceiverModel::SetSwitch(receiver::Switch which, bool on) {
@@ -127,8 +149,21 @@ void ReceiverModel::Off() {
 }
 
 void ReceiverModel::Initialize() {
-    for (const std::string& command : receiver::InitializeSequence())
+    // The sequence's level and switch commands put those back to their start values, and what
+    // went out is what the panel knows and shows, also when a later command fails.
+    const ReceiverState start;
+    const TellOnExit tell([this] {
+        Tell(Change::Switches);
+        Tell(Change::Levels);
+    });
+    for (const std::string& command : receiver::InitializeSequence()) {
         Send(command, static_cast<std::uint16_t>(command.size()));
+        if (command == receiver::IfShiftCommand(start.IFShift)) state_.IFShift = start.IFShift;
+        if (command == receiver::VolumeCommand(start.Volume)) state_.Volume = start.Volume;
+        if (command == receiver::AgcCommand(start.Agc)) state_.Agc = start.Agc;
+        if (command == receiver::NbCommand(start.Nb)) state_.Nb = start.Nb;
+        if (command == receiver::AttCommand(start.Att)) state_.Att = start.Att;
+    }
 }
 
 void ReceiverModel::ApplySetup(const SetupValues& values) {

@@ -40,8 +40,8 @@ struct ReceiverState {
     std::uint16_t StatusTriggerHandle = 0;
 };
 
-// What a change touched, for whoever shows it.
-enum class Change { Frequency, ModeAndFilter, Switches };
+// What a change touched, for whoever shows it; Levels are the volume and the IF shift.
+enum class Change { Frequency, ModeAndFilter, Switches, Levels };
 
 // The receiver's state and the one road of every command to the link: open it when closed,
 // write the command whole, then pause 100 ms so the receiver keeps up. Every operation runs on
@@ -61,8 +61,14 @@ public:
     std::uint16_t ComPortNumber() const;
 
     // Writes the first `count` bytes of the command, opening the link first when it is closed,
-    // then pauses 100 ms.
+    // then pauses 100 ms (while the pause is held: before the next command, see HoldPause).
     void Send(const std::string& text, std::uint16_t count);
+    // Lets a remote client's command be answered before its pause: until ReleasePause, Send
+    // leaves its pause pending instead of taking it, and the next Send takes it before it
+    // writes, so the commands on the wire keep their pacing. ReleasePause takes a pause still
+    // pending.
+    void HoldPause();
+    void ReleasePause();
     // The frequency command for `hz` with the current mode and filter; the frequency is the one
     // last sent once the link took it.
     void SendFrequency(std::int32_t hz);
@@ -91,10 +97,15 @@ public:
     void SetSwitch(receiver::Switch which, bool on);
     void SetVolume(int level);
     void Off();
+    // The Initialize sequence; the IF shift, the volume and the switches then hold what it set.
     void Initialize();
     // The setup window's values in force: the steps, the port (a link that is open is cycled on
     // it, so the receiver's interface settles on a fresh open) and click tuning.
     void ApplySetup(const SetupValues& values);
+
+    // Tells the observers of the frequency last sent, so that the windows show it where they
+    // show another (a memory was stored from it); nothing is sent.
+    void ShowFrequency() const { Tell(Change::Frequency); }
 
     // Called after each operation above has changed the state, with what it touched.
     using Observer = std::function<void(Change)>;
@@ -102,10 +113,13 @@ public:
 
 private:
     void Tell(Change change) const;
+    void TakePendingPause();
 
     serial::ComPort& link_;
     ReceiverState state_;
     std::uint64_t modeChanges_ = 0;
+    bool pauseHeld_ = false;
+    bool pausePending_ = false;
     std::vector<Observer> observers_;
 };
 

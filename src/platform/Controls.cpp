@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/Exception.h"
 #include "platform/Application.h"
@@ -64,6 +65,13 @@ TEdit::TEdit(QWidget* parent, QRect rect, const QString& text) : QLineEdit(text,
     setMaxLength(std::numeric_limits<int>::max());
     setAcceptDrops(false);  // text arrives only by typing, paste and code
     setGeometry(rect);
+}
+
+QString TEdit::Text() const {
+    if (!accepting_) return text();
+    // The run replaces the selection (or goes in at the cursor), as it will once accepted.
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    return text().replace(start, selectionLength(), *accepting_);
 }
 
 std::optional<char> TEdit::KeyChar(const QKeyEvent* event) {
@@ -173,8 +181,10 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    // Composed characters pass through the filter one by one as well.
+    // Composed characters pass through the filter one by one as well, each seeing the text as
+    // the ones before it leave it.
     QString accepted;
+    const QString* const outer = std::exchange(accepting_, &accepted);
     for (const QChar c : event->commitString()) {
         const char typed = c.unicode() < 256 ? char(c.unicode()) : '?';
         const char key = Filter(typed);
@@ -183,6 +193,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
         else if (static_cast<unsigned char>(key) >= 32)
             accepted += QChar(static_cast<unsigned char>(key));
     }
+    accepting_ = outer;
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
     filtered.setCommitString(accepted, event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&filtered);

@@ -49,11 +49,15 @@ class TEdit : public QLineEdit {
     Q_OBJECT
 public:
     TEdit(QWidget* parent, QRect rect, const QString& text);
-    QString Text() const { return text(); }
+    // The text; inside OnKeyPress for a character of a composed or merged run of typed text, the
+    // text as the characters of the run accepted before it leave it.
+    QString Text() const;
     void SetText(const QString& text) { setText(text); }
 
     // Runs for each typed character before the box gets it; Key replaced by '\0' discards the
-    // keystroke, another character is typed instead. Backspace is 8 (Ctrl+Backspace 127), Enter 13,
+    // keystroke, another character is typed instead. Characters that come together (composed by
+    // an input method, or typed while the panel was busy) pass through it one by one and go into
+    // the box at once. Backspace is 8 (Ctrl+Backspace 127), Enter 13,
     // Escape 27; Ctrl+A to Ctrl+Z arrive as 1 to 26 (so Ctrl+C, Ctrl+V and Ctrl+X as 3, 22 and 24),
     // and a character outside Latin-1 as '?'. Keys that type no character (arrows, Delete, Home…,
     // and Shift+Insert, Ctrl+Insert and Shift+Delete, which paste, copy and cut) do not pass
@@ -89,6 +93,8 @@ private:
     void Step(int steps);
 
     int wheelTurn_ = 0;  // eighths of a degree short of a whole notch (fine-grained wheels)
+    // While a run of typed text passes the filter: the characters accepted so far.
+    const QString* accepting_ = nullptr;
 };
 
 // The captions of a table's rows (each with a `caption` of UTF-8 text), in its order: the items of

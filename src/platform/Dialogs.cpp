@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -59,11 +60,23 @@ std::vector<QPointer<QMessageBox>>& OpenBoxes() {
     return boxes;
 }
 
+// How many of ShowMessageBox's boxes (or the hook's stand-ins) are open.
+int boxesShown = 0;
+
+class BoxShown {
+public:
+    BoxShown() { ++boxesShown; }
+    ~BoxShown() { --boxesShown; }
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+};
+
 }  // namespace
 
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
                     const QString& details) {
     if (const auto& hook = Application().GetDialogHook()) {
+        const BoxShown shown;
         hook(title, details.isEmpty() ? text : text + '\n' + details, type);
         return;
     }
@@ -85,8 +98,15 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
         for (QTextEdit* edit : box.findChildren<QTextEdit*>()) edit->setAccessibleName("Details");
     }
     OpenBoxes().emplace_back(&box);
-    box.exec();  // a nested event loop: events still arrive while the box is open
+    {
+        const BoxShown shown;
+        box.exec();  // a nested event loop: events still arrive while the box is open
+    }
     OpenBoxes().pop_back();
+}
+
+bool ModalBoxOpen() {
+    return boxesShown > 0 || QApplication::activeModalWidget() != nullptr;
 }
 
 void CloseMessageBoxes() {

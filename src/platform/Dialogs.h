@@ -27,4 +27,8 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
 // Closes every box that ShowMessageBox has open, as OK would.
 void CloseMessageBoxes();
 
+// Whether a modal box is open: one of ShowMessageBox's (also one the dialog hook stands in for)
+// or any other modal dialog. Work that runs on a timer waits while one is.
+bool ModalBoxOpen();
+
 }  // namespace platform

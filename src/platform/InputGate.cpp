@@ -1,9 +1,11 @@
 #include "platform/InputGate.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Application.h"
@@ -98,8 +100,11 @@ bool TInputGate::eventFilter(QObject* watched, QEvent* event) {
                 AddedToWaitingWheel(static_cast<QWindow*>(watched),
                                     *static_cast<QWheelEvent*>(event)))
                 return true;
+            if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+                AddedToTypedRun(static_cast<QWindow*>(watched), *static_cast<QKeyEvent*>(event)))
+                return true;
             waiting_.push_back(
-                {static_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone())});
+                {static_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone()), {}, {}});
             return true;
         }
         NoteDelivery();
@@ -117,7 +122,7 @@ bool TInputGate::CloseWaits(QWindow* window, QEvent* close) {
     if (waiting_.empty() || Ending()) return false;
     for (const Waiting& waiting : waiting_)
         if (waiting.window == window && waiting.event->type() == QEvent::Close) return false;
-    waiting_.push_back({window, std::unique_ptr<QEvent>(close->clone())});
+    waiting_.push_back({window, std::unique_ptr<QEvent>(close->clone()), {}, {}});
     close->ignore();
     return true;
 }
@@ -148,6 +153,10 @@ void TInputGate::NextTurn() {
         // Input for a window closed meanwhile acts no more. (A window a modal box shuts out
         // refuses the input itself, as it does the window system's.)
         if (!next.window || !next.window->isVisible()) continue;
+        if (!next.event) {
+            if (DeliveredTypedRun(next)) return;
+            continue;
+        }
         // A close is refused while a modal box shuts its window out, as the window system's is.
         const QWindow* modal = QGuiApplication::modalWindow();
         if (next.event->type() == QEvent::Close && modal && modal != next.window) continue;
@@ -174,6 +183,54 @@ bool TInputGate::AddedToWaitingWheel(QWindow* window, const QWheelEvent& wheel) 
     sum->setTimestamp(wheel.timestamp());
     waiting_.back().event = std::move(sum);
     return true;
+}
+
+namespace {
+
+// Whether a key types printable text, and nothing else: no Ctrl, Alt or Meta held (those are
+// commands, Ctrl+A or Alt+F), no control character (Backspace, Enter, Tab, Escape, Delete).
+bool TypesText(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    if (text.isEmpty()) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+}  // namespace
+
+// A typed character joins the run at the end of the queue for the same window, or starts one;
+// a release of such a key joins the run it ends.
+bool TInputGate::AddedToTypedRun(QWindow* window, const QKeyEvent& key) {
+    if (!TypesText(key)) return false;
+    const bool runWaits =
+        !waiting_.empty() && !waiting_.back().event && waiting_.back().window == window;
+    if (key.type() == QEvent::KeyRelease) {
+        if (!runWaits) return false;
+        waiting_.back().keys.emplace_back(key.clone());
+        return true;
+    }
+    if (!runWaits) waiting_.push_back({window, nullptr, {}, {}});
+    Waiting& run = waiting_.back();
+    run.typed += key.text();
+    run.keys.emplace_back(key.clone());
+    return true;
+}
+
+// Into an entry box the run goes as one commit through its key filter; elsewhere its keys go
+// back to the front of the queue, to be delivered one by one. False when nothing was delivered.
+bool TInputGate::DeliveredTypedRun(Waiting& run) {
+    const QWindow* modal = QGuiApplication::modalWindow();
+    auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget());
+    if (edit && edit->window()->windowHandle() == run.window && (!modal || modal == run.window)) {
+        NoteDelivery();
+        QInputMethodEvent commit;
+        commit.setCommitString(run.typed);
+        QCoreApplication::sendEvent(edit, &commit);
+        return true;
+    }
+    for (auto key = run.keys.rbegin(); key != run.keys.rend(); ++key)
+        waiting_.push_front({run.window, std::move(*key), {}, {}});
+    return false;
 }
 
 bool TInputGate::MergedRepeat(const QKeyEvent& key) {

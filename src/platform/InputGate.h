@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QEvent;
 class QKeyEvent;
@@ -36,6 +38,11 @@ namespace platform {
 // - A turn of the mouse wheel that joins the end while a turn of the wheel waits there, for the
 //   same window and with the same keys held, is added to it: the notches that come during a
 //   pause make one turn, so tuning stops within a pause of the last notch and none is lost.
+// - Characters typed one after another (printable, no Ctrl, Alt or Meta held) that wait for the
+//   same window make one run of typed text. Delivered into an entry box (TEdit), the run goes in
+//   at once, each character through the box's key filter, so a backlog of typing costs one
+//   change of the box, not one for each key; anywhere else its keys are delivered one by one,
+//   as they came.
 //
 // When an event arrived is told from its timestamp, taken to run on the GUI thread's monotonic
 // clock plus an offset: the least delay ever seen between an event's time and its delivery.
@@ -58,13 +65,18 @@ protected:
 private:
     struct Waiting {
         QPointer<QWindow> window;
-        std::unique_ptr<QEvent> event;
+        std::unique_ptr<QEvent> event;  // null for a run of typed text
+        // A run of typed text: its characters, and the presses and releases that typed them.
+        QString typed;
+        std::vector<std::unique_ptr<QEvent>> keys;
     };
 
     bool CloseWaits(QWindow* window, QEvent* close);
     bool Ending() const;
     bool MergedRepeat(const QKeyEvent& key);
     bool AddedToWaitingWheel(QWindow* window, const QWheelEvent& wheel);
+    bool AddedToTypedRun(QWindow* window, const QKeyEvent& key);
+    bool DeliveredTypedRun(Waiting& run);
     void NoteDelivery();
     void NextTurn();
 

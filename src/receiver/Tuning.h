@@ -23,18 +23,21 @@ constexpr bool StepsInWholeHz(std::uint32_t stepHz) {
     return stepHz % 10 != 0;
 }
 
-// `hz` (the converted entry) plus or minus `stepHz` (FreqStep, or FreqStep x 10 for the ten-fold
-// buttons), computed in 64 bits. A step in whole Hz (StepsInWholeHz) keeps every Hz and is held
-// to 0..kMaxHz. Any other step is rounded to whole 10 Hz as the five-decimal display rounds
-// (halves away from zero: 999995 -> 1000000), then held to 0..kMaxSteppedHz: a step below 0 stops
-// at 0 ("0.00000"), a step beyond the top stops at the top ("2147.48364"); the result is then
-// always a multiple of 10.
-std::int32_t SteppedFrequencyHz(std::int32_t hz, std::uint32_t stepHz, StepDirection direction);
+// `hz` (the converted entry) plus or minus `times` steps of `stepHz` (FreqStep, or FreqStep x 10
+// for the ten-fold buttons), computed in 64 bits. A step in whole Hz (StepsInWholeHz) keeps every
+// Hz and is held to 0..kMaxHz. Any other step is rounded to whole 10 Hz as the five-decimal
+// display rounds (halves away from zero: 999995 -> 1000000), then held to 0..kMaxSteppedHz: a
+// step below 0 stops at 0 ("0.00000"), a step beyond the top stops at the top ("2147.48364");
+// the result is then always a multiple of 10. The rule is chosen by `stepHz`, never by the
+// distance, so `times` steps at once land where as many single steps do.
+std::int32_t SteppedFrequencyHz(std::int32_t hz, std::uint32_t stepHz, StepDirection direction,
+                                std::uint32_t times = 1);
 
 // The whole step on entry text, as the step routines write it back into the entry box: convert
 // (ConvertFrequency, which may raise its errors), step, and format with five decimals, or six
-// for a step in whole Hz. "145.300", 10, Up -> "145.30001"; "145.300", 1, Up -> "145.300001".
+// for a step in whole Hz. "145.300", 10, Up -> "145.30001"; "145.300", 1, Up -> "145.300001";
+// "145.300005", 5, Up, 2 times -> "145.300015".
 std::string SteppedFrequencyText(std::string_view entryText, std::uint32_t stepHz,
-                                 StepDirection direction);
+                                 StepDirection direction, std::uint32_t times = 1);
 
 }  // namespace receiver

@@ -131,8 +131,9 @@ Reply CommandExecutor::GetFrequency() const {
 Reply CommandExecutor::SetMode(const Request& request) {
     const std::optional<int> mode = ModeForName(request.args[0]);
     if (!mode) return Error(kInvalidParameter);
+    // No passband asks for the mode's normal filter, as 0 does.
     const Passband passband =
-        request.args.size() > 1 ? FilterForPassband(request.args[1], *mode) : Passband{};
+        FilterForPassband(request.args.size() > 1 ? request.args[1] : "0", *mode);
     if (!passband.valid) return Error(kInvalidParameter);
     const bool modeChanges = *mode != receiver_.Mode();
     const bool filterChanges = passband.filter && *passband.filter != receiver_.Filter();

@@ -24,6 +24,9 @@ enum class Turn {
     ReadsOnly,  // a modal box runs its own event loop: a read runs, a set waits behind the box
 };
 using Gate = std::function<Turn()>;
+// Runs once the answer of a request the executor ran is written to its client: what the command
+// leaves for after its answer (the pause after a command to the receiver). Must not throw.
+using AfterAnswer = std::function<void()>;
 
 // Accepts the clients' connections and serves their lines, one line per turn of the event loop.
 class Listener {
@@ -45,10 +48,11 @@ public:
 class ListenerPlugin {
 public:
     virtual ~ListenerPlugin() = default;
-    virtual std::unique_ptr<Listener> MakeListener(Executor executor, Gate gate) = 0;
+    virtual std::unique_ptr<Listener> MakeListener(Executor executor, Gate gate,
+                                                   AfterAnswer afterAnswer) = 0;
 };
 
 }  // namespace remote
 
-#define QUARNEL_LISTENER_PLUGIN_IID "com.kavro.Quarnel.ListenerPlugin/1"
+#define QUARNEL_LISTENER_PLUGIN_IID "com.kavro.Quarnel.ListenerPlugin/2"
 Q_DECLARE_INTERFACE(remote::ListenerPlugin, QUARNEL_LISTENER_PLUGIN_IID)

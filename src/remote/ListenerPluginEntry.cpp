@@ -11,8 +11,10 @@ class ListenerPluginEntry : public QObject, public ListenerPlugin {
     Q_PLUGIN_METADATA(IID QUARNEL_LISTENER_PLUGIN_IID)
     Q_INTERFACES(remote::ListenerPlugin)
 public:
-    std::unique_ptr<Listener> MakeListener(Executor executor, Gate gate) override {
-        return std::make_unique<RemoteServer>(std::move(executor), std::move(gate));
+    std::unique_ptr<Listener> MakeListener(Executor executor, Gate gate,
+                                           AfterAnswer afterAnswer) override {
+        return std::make_unique<RemoteServer>(std::move(executor), std::move(gate),
+                                              std::move(afterAnswer));
     }
 };
 

@@ -62,10 +62,18 @@ TRemoteControl::TRemoteControl(model::ReceiverModel& model, TMemoryList& memorie
     : QObject(parent),
       receiver_(model, memories),
       executor_(receiver_),
+      model_(model),
       listener_(
-          item, [this](const remote::Request& request) { return Execute(request); }, nullptr) {}
+          item, [this](const remote::Request& request) { return Execute(request); },
+          [this] { AfterAnswer(); }, nullptr) {}
 
 remote::Reply TRemoteControl::Execute(const remote::Request& request) {
     if (request.row && request.row->kind == remote::Kind::Set && OnSet) OnSet();
+    // The client has its answer once the command is on the wire, before the pause after it.
+    model_.HoldPause();
     return executor_.Execute(request);
+}
+
+void TRemoteControl::AfterAnswer() {
+    model_.ReleasePause();
 }

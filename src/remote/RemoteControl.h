@@ -51,8 +51,10 @@ public:
     TRemoteControl(model::ReceiverModel& model, TMemoryList& memories, platform::TMenuItem* item,
                    QObject* parent);
 
-    // Runs one request on the panel.
+    // Runs one request on the panel; its answer is due before the pause after its command,
+    // which AfterAnswer then takes.
     remote::Reply Execute(const remote::Request& request);
+    void AfterAnswer();
 
     // The listener, switched by the menu item.
     TRemoteListener& Server() { return listener_; }
@@ -63,5 +65,6 @@ public:
 private:
     TPanelReceiver receiver_;
     remote::CommandExecutor executor_;
+    model::ReceiverModel& model_;
     TRemoteListener listener_;
 };

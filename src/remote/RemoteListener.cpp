@@ -11,8 +11,11 @@
 #include "settings/SettingsBlock.h"
 
 TRemoteListener::TRemoteListener(platform::TMenuItem* item, remote::Executor executor,
-                                 QObject* parent)
-    : QObject(parent), item_(item), executor_(std::move(executor)) {
+                                 remote::AfterAnswer afterAnswer, QObject* parent)
+    : QObject(parent),
+      item_(item),
+      executor_(std::move(executor)),
+      afterAnswer_(std::move(afterAnswer)) {
     item_->SetCheckable(true);
 }
 
@@ -50,7 +53,7 @@ core::Result<void> TRemoteListener::Listen(const Address& address) {
             item_->SetChecked(false);
             return core::Failure{loaded.Message()};
         }
-        listener_ = (*loaded)->MakeListener(executor_, &CommandTurn);
+        listener_ = (*loaded)->MakeListener(executor_, &CommandTurn, afterAnswer_);
     }
     const core::Result<void> listening = listener_->Listen(address.host, address.port);
     item_->SetChecked(listening.Ok());

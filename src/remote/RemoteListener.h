@@ -20,8 +20,10 @@ class TMenuItem;
 class TRemoteListener : public QObject {
     Q_OBJECT
 public:
-    // `item` is checked while the listener listens; `executor` runs each client's command.
-    TRemoteListener(platform::TMenuItem* item, remote::Executor executor, QObject* parent);
+    // `item` is checked while the listener listens; `executor` runs each client's command, and
+    // `afterAnswer` runs once its answer is written.
+    TRemoteListener(platform::TMenuItem* item, remote::Executor executor,
+                    remote::AfterAnswer afterAnswer, QObject* parent);
     ~TRemoteListener() override;
 
     // Start-up: listens when the stored switch is on. A failure is shown in one error box and
@@ -53,5 +55,6 @@ private:
 
     platform::TMenuItem* item_;
     remote::Executor executor_;
+    remote::AfterAnswer afterAnswer_;
     std::unique_ptr<remote::Listener> listener_;  // made on the first switch on
 };

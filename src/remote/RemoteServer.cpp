@@ -33,10 +33,11 @@ private:
     RemoteServer* server_;
 };
 
-RemoteServer::RemoteServer(Executor executor, Gate gate, QObject* parent)
+RemoteServer::RemoteServer(Executor executor, Gate gate, AfterAnswer afterAnswer, QObject* parent)
     : QObject(parent),
       executor_(std::move(executor)),
       gate_(std::move(gate)),
+      afterAnswer_(std::move(afterAnswer)),
       clock_([] { return std::chrono::steady_clock::now(); }),
       acceptor_(new Acceptor(this)) {}
 
@@ -197,15 +198,19 @@ void RemoteServer::Serve(Connection* connection) {
         connection->Finish();
         return;
     }
-    Reply reply{request.error, {}};
-    if (request.error == kOk) {
-        try {
-            reply = executor_(request);
-        } catch (...) {
-            reply = Reply{kInternalError, {}};  // no exception may cross the event loop
-        }
+    if (request.error != kOk) {
+        connection->Send(FormatReply(request, Reply{request.error, {}}));
+        return;
     }
+    Reply reply;
+    try {
+        reply = executor_(request);
+    } catch (...) {
+        reply = Reply{kInternalError, {}};  // no exception may cross the event loop
+    }
+    // The answer goes out first; what the command leaves for later runs once it is written.
     connection->Send(FormatReply(request, reply));
+    if (afterAnswer_) afterAnswer_();
 }
 
 void RemoteServer::Forget(Connection* connection) {

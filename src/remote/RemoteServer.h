@@ -37,9 +37,11 @@ public:
 
     using Executor = remote::Executor;
     using Gate = remote::Gate;
+    using AfterAnswer = remote::AfterAnswer;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    RemoteServer(Executor executor, Gate gate, QObject* parent = nullptr);
+    RemoteServer(Executor executor, Gate gate, AfterAnswer afterAnswer = {},
+                 QObject* parent = nullptr);
     ~RemoteServer() override;
     RemoteServer(const RemoteServer&) = delete;
     RemoteServer& operator=(const RemoteServer&) = delete;
@@ -72,6 +74,7 @@ private:
 
     Executor executor_;
     Gate gate_;
+    AfterAnswer afterAnswer_;
     Clock clock_;
     Acceptor* acceptor_;
     std::vector<Connection*> connections_;

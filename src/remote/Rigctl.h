@@ -36,8 +36,8 @@
 //   F     set_freq         [vfo] Hz            as Set with that frequency in the entry box
 //   f     get_freq         [vfo]               Frequency: the frequency last sent (whole Hz)
 //   M     set_mode         [vfo] mode [pb]     the Mode group (names in Vocabulary.h); the
-//                                              passband pb picks the filter: 0 the mode's
-//                                              normal one, -1 (or none) keeps it, any other
+//                                              passband pb picks the filter: 0 (or none)
+//                                              the mode's normal one, -1 keeps it, any other
 //                                              width the narrowest filter that holds it
 //   m     get_mode         [vfo]               Mode, Passband (the filter's width in Hz); the
 //                                              name a client set while the mode stays as set

@@ -34,8 +34,9 @@ public:
     // string raises core::Exception("Invalid data type for '<name>'").
     std::string ReadString(const std::string& name);
 
-    // Stores the text at once (written and synced). When it cannot be stored, raises
-    // core::Exception("Failed to set data for '<name>'") and the store keeps what it held.
+    // Stores the text at once (written and synced), or with the write batch under way. When it
+    // cannot be stored, raises core::Exception("Failed to set data for '<name>'") and the store
+    // keeps what it held.
     void WriteString(const std::string& name, const std::string& value);
 
     void CloseKey();
@@ -44,6 +45,24 @@ private:
     TRootKey rootKey_ = TRootKey::HKEY_CURRENT_USER;
     bool keyOpen_ = false;
     std::string group_;  // the open key: its group in the file, or its registry path
+};
+
+// Gathers the writes of its lifetime into one save: the settings file is written once, however
+// many values change (Linux; the registry keeps each value at once, so on Windows every write
+// is stored as it comes and the batch has nothing to do). Reads meanwhile see the values
+// written. One batch at a time.
+class TWriteBatch {
+public:
+    TWriteBatch();
+    // Stores what is still gathered; a failure then goes unreported (Commit reports it).
+    ~TWriteBatch();
+    TWriteBatch(const TWriteBatch&) = delete;
+    TWriteBatch& operator=(const TWriteBatch&) = delete;
+
+    // Stores every value gathered so far, in one save. When they cannot be stored, raises
+    // core::Exception("Failed to set data for '<name>'") with the first value's name, and the
+    // store keeps what it held.
+    void Commit();
 };
 
 }  // namespace settings

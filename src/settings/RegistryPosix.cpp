@@ -14,14 +14,18 @@
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Exception.h"
+#include "settings/IniText.h"
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
 
@@ -54,11 +58,30 @@ std::optional<QString> StoreFile() {
     return std::nullopt;
 }
 
+// QSettings reads and writes the file through these (ini::Read, ini::Write): its own INI reader
+// would decode Qt's typed forms, "@Variant(...)" among them, which can make it reserve
+// gigabytes. What cannot be read is left out, as QSettings' own reader does.
+bool ReadStoreText(QIODevice& device, QSettings::SettingsMap& values) {
+    values = ini::Read(device.readAll());
+    return true;
+}
+
+bool WriteStoreText(QIODevice& device, const QSettings::SettingsMap& values) {
+    const QByteArray text = ini::Write(values);
+    return device.write(text) == text.size();
+}
+
+QSettings::Format StoreFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(
+        QStringLiteral("conf"), &ReadStoreText, &WriteStoreText, Qt::CaseSensitive);
+    return format;
+}
+
 // The store, or nothing when its file may not be touched.
 std::unique_ptr<QSettings> OpenStore() {
     const std::optional<QString> file = StoreFile();
     if (!file) return nullptr;
-    return std::make_unique<QSettings>(*file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(*file, StoreFormat());
 }
 
 // The QSettings group of a registry key path below the application key, or nothing for any
@@ -253,6 +276,58 @@ bool Commit(QSettings& store) {
     return false;
 }
 
+// A value to be stored: its group, name and text.
+struct PendingValue {
+    QString group;
+    QString name;
+    QString text;
+};
+
+// The values the write batch under way has gathered; nothing while no batch is under way.
+std::optional<std::vector<PendingValue>>& Gathered() {
+    static std::optional<std::vector<PendingValue>> values;
+    return values;
+}
+
+// Stores the values in one save. False when they could not be stored: then the store keeps
+// what it held.
+bool StoreValues(const std::vector<PendingValue>& values) {
+    std::unique_ptr<QSettings> store = OpenStore();
+    if (!store) return false;
+    struct Previous {
+        bool existed;
+        QVariant value;
+    };
+    std::vector<Previous> previous;
+    previous.reserve(values.size());
+    for (const PendingValue& value : values) {
+        const QString key = value.group + QLatin1Char('/') + value.name;
+        previous.push_back({store->contains(key), store->value(key)});
+    }
+
+    if (!LockClear(*store)) return false;
+    for (const PendingValue& value : values)
+        store->setValue(value.group + QLatin1Char('/') + value.name, value.text);
+    if (Commit(*store)) return true;
+
+    // Not stored. QSettings keeps the texts pending in its process-wide cache of the file and
+    // would write them with the next sync that succeeds: put the previous state back instead.
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QString key = values[i].group + QLatin1Char('/') + values[i].name;
+        if (previous[i].existed)
+            store->setValue(key, previous[i].value);
+        else
+            store->remove(key);
+    }
+    if (LockClear(*store)) {
+        Commit(*store);
+    } else {
+        // Its destructor would sync, waiting on the lock without limit.
+        (void)store.release();  // NOLINT(bugprone-unused-return-value): left unfreed on purpose
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
@@ -290,11 +365,16 @@ std::string TRegistry::ReadString(const std::string& name) {
 
     const std::unique_ptr<QSettings> store = OpenStore();
     if (!store) return {};
-    store->beginGroup(QString::fromStdString(group_));
+    const QString group = QString::fromStdString(group_);
+    if (const auto& gathered = Gathered()) {
+        for (const PendingValue& value : *gathered)
+            if (value.group == group && value.name == key) return value.text.toStdString();
+    }
+    store->beginGroup(group);
     if (!store->contains(key)) return {};
-    // "@Invalid()" reads as an invalid QVariant, "@ByteArray(...)" as a QByteArray, an unquoted
-    // text with commas as a QStringList, "@Variant(...)", "@Rect(...)" etc. as their types, and a
-    // registry number as an integer: all of them are not strings.
+    // A value in one of Qt's typed forms ("@Variant(...)", "@ByteArray(...)", ...) or an
+    // unquoted text with commas (a list) is kept as its own text, never decoded, and is no
+    // string (IniText.h).
     const QVariant value = store->value(key);
     if (value.typeId() != QMetaType::QString)
         throw core::Exception("Invalid data type for '" + name + "'");
@@ -305,34 +385,41 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     const QString key = QString::fromStdString(name);
     if (!keyOpen_ || !IsValueName(key)) FailWrite(name);
 
-    std::unique_ptr<QSettings> store = OpenStore();
-    if (!store) FailWrite(name);
-    store->beginGroup(QString::fromStdString(group_));
-    const bool existed = store->contains(key);
-    const QVariant previous = store->value(key);
-
-    if (!LockClear(*store)) FailWrite(name);
-    store->setValue(key, QString::fromStdString(value));
-    if (Commit(*store)) return;
-
-    // Not stored. QSettings keeps the text pending in its process-wide cache of the file and
-    // would write it with the next sync that succeeds: put the previous state back instead.
-    if (existed)
-        store->setValue(key, previous);
-    else
-        store->remove(key);
-    if (LockClear(*store)) {
-        Commit(*store);
-    } else {
-        // Its destructor would sync, waiting on the lock without limit.
-        (void)store.release();  // NOLINT(bugprone-unused-return-value): left unfreed on purpose
+    if (!StoreFile()) FailWrite(name);
+    PendingValue pending{QString::fromStdString(group_), key, QString::fromStdString(value)};
+    if (auto& gathered = Gathered()) {
+        const auto same = std::find_if(gathered->begin(), gathered->end(), [&](const auto& v) {
+            return v.group == pending.group && v.name == pending.name;
+        });
+        if (same != gathered->end())
+            same->text = pending.text;
+        else
+            gathered->push_back(std::move(pending));
+        return;
     }
-    FailWrite(name);
+    if (!StoreValues({std::move(pending)})) FailWrite(name);
 }
 
 void TRegistry::CloseKey() {
     keyOpen_ = false;
     group_.clear();
+}
+
+TWriteBatch::TWriteBatch() {
+    Gathered().emplace();
+}
+
+TWriteBatch::~TWriteBatch() {
+    const std::vector<PendingValue> values =
+        std::exchange(Gathered(), std::nullopt).value_or(std::vector<PendingValue>{});
+    if (!values.empty()) StoreValues(values);
+}
+
+void TWriteBatch::Commit() {
+    std::optional<std::vector<PendingValue>>& gathered = Gathered();
+    if (!gathered || gathered->empty()) return;
+    const std::vector<PendingValue> values = std::exchange(*gathered, {});
+    if (!StoreValues(values)) FailWrite(values.front().name.toStdString());
 }
 
 }  // namespace settings

@@ -122,4 +122,9 @@ void TRegistry::CloseKey() {
     group_.clear();
 }
 
+// Every value is stored as it is written: nothing to gather.
+TWriteBatch::TWriteBatch() = default;
+TWriteBatch::~TWriteBatch() = default;
+void TWriteBatch::Commit() {}
+
 }  // namespace settings

@@ -58,7 +58,8 @@ private slots:
         QCOMPARE(fake.model->FilterIndex(), 0);
     }
 
-    // Mode, filter and frequency together are one command with one pause, whatever changes.
+    // Mode, filter and frequency together are one command with one pause, whatever changes; the
+    // frequency that went out is told with the mode and filter, also one sent before.
     void tuneToSendsOneCommand_data() {
         QTest::addColumn<int>("hz");
         QTest::addColumn<int>("mode");
@@ -80,8 +81,8 @@ private slots:
         QCOMPARE(fake.device->writes(), std::vector<std::string>{command.toStdString()});
         QCOMPARE(fake.pauses, std::vector<unsigned>{100});
         QCOMPARE(fake.model->ModeIndex(), mode);
-        QVERIFY(std::find(fake.told.begin(), fake.told.end(), Change::ModeAndFilter) !=
-                fake.told.end());
+        std::sort(fake.told.begin(), fake.told.end());
+        QCOMPARE(fake.told, (std::vector<Change>{Change::Frequency, Change::ModeAndFilter}));
     }
 
     // Nothing to send the mode with: refused before anything changes.
@@ -118,6 +119,36 @@ private slots:
         fake.model->SetSwitch(receiver::Switch::Att, true);
         QCOMPARE(fake.device->writes(), (std::vector<std::string>{"J4601\r\n", "J4701\r\n"}));
         QCOMPARE(fake.told, (std::vector<Change>{Change::Switches, Change::Switches}));
+    }
+
+    // Initialize leaves the levels and switches as its commands set them, told to the windows;
+    // when the link is lost partway, only what went out before: here the IF shift and AGC.
+    void initializeSetsWhatWentOut_data() {
+        QTest::addColumn<int>("lostAt");  // the write that loses the link; 0 for none
+        QTest::newRow("whole") << 0;
+        QTest::newRow("lost at NB off") << 9;
+    }
+    void initializeSetsWhatWentOut() {
+        QFETCH(int, lostAt);
+        ModelOnFake fake;
+        model::ReceiverState& state = fake.model->State();
+        state.Agc = state.Nb = state.Att = true;
+        state.IFShift = 200;
+        state.Volume = 20;
+        const core::ScopedSleepOverride loseLater([&](unsigned) {
+            if (fake.device->writes().size() + 1 == static_cast<std::size_t>(lostAt))
+                fake.device->loseOnNextWrite();
+        });
+        if (lostAt)
+            QVERIFY_THROWS_EXCEPTION(serial::LinkError, fake.model->Initialize());
+        else
+            fake.model->Initialize();
+        QCOMPARE(state.IFShift, 128);
+        QVERIFY(!state.Agc);
+        QCOMPARE(state.Nb, lostAt != 0);
+        QCOMPARE(state.Att, lostAt != 0);
+        QCOMPARE(state.Volume, lostAt ? 20 : 112);
+        QCOMPARE(fake.told, (std::vector<Change>{Change::Switches, Change::Levels}));
     }
 
     // Save's values: the steps and click tuning in force, an open link cycled on the port.

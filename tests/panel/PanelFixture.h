@@ -59,6 +59,7 @@ public:
             sleep_.emplace([this](unsigned ms) {
                 pauses.push_back(ms);
                 writesBeforePause.push_back(device->writes().size());
+                if (onPause) onPause();
             });
         }
         testing::RequireOwnStore();
@@ -140,6 +141,8 @@ public:
     std::vector<std::size_t> writesBeforePause;
     // Runs while a recorded box is "open", as a modal box's own event loop would.
     std::function<void()> onBox;
+    // Runs in each recorded pause.
+    std::function<void()> onPause;
 
 private:
     std::unique_ptr<serial::FakeSerialDevice> device_;

@@ -202,6 +202,29 @@ private slots:
         QVERIFY2(tail < 500, qPrintable(QString::number(tail)));
     }
 
+    // 201 notches of the wheel queued by the X server while the GUI thread is busy, with a 1 Hz
+    // step: they come as a few merged turns (the first alone, the rest together), and the
+    // frequency moves exactly 201 Hz, kept in whole Hz.
+    void queuedNotchesAllCount() {
+        BusyPanel panel;
+        QVERIFY(panel.Ready());
+        Quarnel->Edit1->SetText("145.300003");
+        State().FreqStep = 1;
+        const QPoint at = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
+        const auto move =
+            StartX("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QTRY_COMPARE(move->state(), QProcess::NotRunning);
+        QTest::qWait(200);
+        QProcess wheel;  // run to its end while the GUI thread waits: every notch queues
+        wheel.start("xdotool", {"click", "--repeat", "201", "--delay", "1", "4"});
+        QVERIFY(wheel.waitForFinished(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(State().FrequencyHz.value_or(0), std::int32_t{145300204}, 20000);
+        QTest::qWait(500);
+        qInfo("201 notches: %zu commands", panel.sent.size());
+        QCOMPARE(State().FrequencyHz.value_or(0), std::int32_t{145300204});
+        QCOMPARE(Quarnel->Edit1->Text(), QString("145.300204"));
+    }
+
     // A tracker retunes every 300 ms while the user selects the entry, types a frequency and
     // presses Set: the box keeps what was typed, and Set sends exactly that.
     void typingWhileAClientTunes() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "PanelFixture.h"
+#include "receiver/FrequencyText.h"
 #include "tools/TestHelpers.h"
 
 using panel_testing::StartedPanel;
@@ -79,6 +80,43 @@ private slots:
         QCOMPARE(sent, fields);
         QCOMPARE(State().FreqStep, 10u);  // the ten-fold steps give it back
         QVERIFY(panel.boxes.empty());
+    }
+
+    // Notches that come as one turn of the wheel land where the same notches one at a time do:
+    // the text keeps the decimals of the user's own step, so a 5 Hz or 1 Hz step is never
+    // rounded to 10 Hz because several notches came together.
+    void burstLandsAsSingleNotchesDo_data() {
+        QTest::addColumn<uint>("step");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("5 Hz, two notches") << 5u << "145.300005" << 2 << "145.300015";
+        QTest::newRow("5 Hz, two down") << 5u << "145.300005" << -2 << "145.299995";
+        QTest::newRow("1 Hz, ten notches") << 1u << "145.300003" << 10 << "145.300013";
+        QTest::newRow("10 Hz, three notches") << 10u << "145.30001" << 3 << "145.30004";
+        QTest::newRow("1 Hz, past the top") << 1u << "2147.483640" << 10 << "2147.483647";
+        QTest::newRow("5 Hz, below 0") << 5u << "0.000005" << -2 << "0.000000";
+    }
+    void burstLandsAsSingleNotchesDo() {
+        QFETCH(uint, step);
+        QFETCH(QString, before);
+        QFETCH(int, notches);
+        QFETCH(QString, after);
+        for (const bool together : {false, true}) {
+            StartedPanel panel;
+            Quarnel->Edit1->SetText(before);
+            State().FreqStep = step;
+            if (together) {
+                Wheel(Quarnel->Edit1, notches * 120);
+            } else {
+                for (int i = 0; i < std::abs(notches); ++i)
+                    Wheel(Quarnel->Edit1, notches > 0 ? 120 : -120);
+            }
+            QCOMPARE(Quarnel->Edit1->Text(), after);
+            QCOMPARE(State().FrequencyHz, receiver::ConvertFrequency(after.toStdString()).hz);
+            QCOMPARE(panel.Writes().size(), std::size_t(together ? 1 : std::abs(notches)));
+            QCOMPARE(State().FreqStep, step);
+        }
     }
 
     // A step on an entry that is not a number: the box the step buttons show, nothing sent,

@@ -2,6 +2,7 @@
 // refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
 // cannot be read, and followed when another program changes it; imports and exports; E and e
 // over a client.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
+#include "core/Exception.h"
 #include "memories-window/MemoriesWindow.h"
 #include "memories-window/MemoryTableModel.h"
 #include "memories/ImportFile.h"
@@ -30,6 +32,16 @@
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 #include "tools/ItemModelTesting.h"
+#ifdef Q_OS_WIN
+#include "core/Win32Text.h"
+#include "settings/StorePaths.h"
+// After the project's headers: windows.h's macro HKEY_CURRENT_USER would replace the name of the
+// store's TRootKey value. sddl.h needs windows.h first.
+#include <windows.h>
+// clang-format off
+#include <sddl.h>
+// clang-format on
+#endif
 
 using panel_testing::PanelFixture;
 
@@ -214,6 +226,47 @@ private slots:
         QCOMPARE(MemoriesPanel::Window()->size(), QSize(900, 420));
     }
 
+#ifdef Q_OS_WIN
+    // The Memories window's place is written after the main window's values: a key of its own
+    // that refuses it costs none of them.
+    void refusedPlaceKeepsMainWindowValues() {
+        MemoriesPanel panel;
+        panel.Open();
+        const std::wstring path =
+            core::Utf16(std::string(settings::kApplicationKey) + "\\" + settings::kMemories.group);
+        HKEY key = nullptr;
+        QCOMPARE(::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                   READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr),
+                 LSTATUS(ERROR_SUCCESS));
+        const auto setAccess = [key](const wchar_t* sddl) {
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            QVERIFY(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                           &descriptor, nullptr));
+            QCOMPARE(::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor),
+                     LSTATUS(ERROR_SUCCESS));
+            ::LocalFree(descriptor);
+        };
+        struct Restore {
+            HKEY key;
+            std::function<void()> full;
+            ~Restore() {
+                full();
+                ::RegCloseKey(key);
+            }
+        } restore{key, [&setAccess] { setAccess(L"D:P(A;;KA;;;WD)"); }};
+        setAccess(L"D:P(A;;KR;;;WD)");  // read only, for everyone
+        const QString top = QString::number(Quarnel->Top());
+        const QString left = QString::number(Quarnel->Left());
+        panel.CloseMain();
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Top), top);
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Left), left);
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("145.312"));
+        QCOMPARE(PanelFixture::Stored(settings::kMemoriesTop), QString("<none>"));
+        QCOMPARE(panel.boxes.size(), std::size_t(1));
+        QCOMPARE(panel.boxes[0].text, QString("Failed to set data for 'Top'"));
+    }
+#endif
+
     // Enter and a double-click recall the row: one frequency command, the bytes Set sends with
     // that mode and filter, then the pause; the main window shows it.
     void recallSendsWhatSetSends() {
@@ -278,6 +331,24 @@ private slots:
         QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon", ""}));
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{4});
+    }
+
+    // Store keeps the frequency the receiver has, and the main window then shows it, not a text
+    // that was never sent.
+    void storeShowsTheFrequencyStored() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        Quarnel->Edit1->SetText("7.05");
+        Quarnel->Button1->click();
+        Quarnel->Edit1->SetText("7.1");  // unsent: a step that failed, say
+        window->StoreButton->click();
+        QCOMPARE(Quarnel->MemoryList().Rows().back().hz, 7050000);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.050000"));
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        // The name editor Store opened, left without a name.
+        const auto editors = window->Table->viewport()->findChildren<QLineEdit*>();
+        QVERIFY(!editors.isEmpty());
+        QTest::keyClick(editors.front(), Qt::Key_Escape);
     }
 
     // A value the panel cannot send is refused with its reason, and nothing is stored.
@@ -396,6 +467,7 @@ private slots:
             case 4: {
                 remote::Request request = remote::ParseRequest("L AF 0.5");
                 Quarnel->RemoteControl->Execute(request);
+                Quarnel->RemoteControl->AfterAnswer();
                 break;
             }
             case 5:
@@ -411,6 +483,47 @@ private slots:
         }
         QVERIFY(!window->Scanning());
         QVERIFY(!panel.timer->Pending());
+    }
+
+    // A scan waits while a modal box is open, an error box or any modal dialog: a dwell that
+    // ends behind the box recalls nothing, and the scan goes on once the box is closed.
+    void scanWaitsBehindABox_data() {
+        QTest::addColumn<bool>("errorBox");
+        QTest::newRow("error box") << true;
+        QTest::newRow("modal dialog") << false;
+    }
+    void scanWaitsBehindABox() {
+        QFETCH(bool, errorBox);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        window->ScanButton->click();
+        QCOMPARE(panel.Writes().size(), std::size_t{1});
+        const auto dwellEndsBehindTheBox = [&] {
+            for (int dwell = 0; dwell < 3; ++dwell) {
+                QVERIFY(panel.timer->Pending());
+                panel.timer->Fire();
+            }
+            QCOMPARE(panel.Writes().size(), std::size_t{1});
+            QVERIFY(window->Scanning());
+        };
+        if (errorBox) {
+            panel.onBox = dwellEndsBehindTheBox;
+            platform::Application().HandleException(core::Exception("The port failed"));
+            panel.onBox = nullptr;
+            QCOMPARE(panel.boxes.size(), std::size_t{1});
+        } else {
+            QDialog box;
+            box.setModal(true);
+            box.show();
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+            dwellEndsBehindTheBox();
+            box.hide();
+        }
+        QVERIFY(panel.timer->Pending());
+        panel.timer->Fire();
+        QCOMPARE(panel.Writes(),
+                 (std::vector<std::string>{Command(156800000, 4, 2), Command(9410000, 2, 1)}));
+        QVERIFY(window->Scanning());
     }
 
     // A file that cannot be read whole: one box naming the line and the reason, the window

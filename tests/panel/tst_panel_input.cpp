@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -148,6 +150,31 @@ private slots:
         });
         QCOMPARE(panel.sent.size(), std::size_t{5});
         QCOMPARE(Quarnel->Edit1->Text(), QString(15, QLatin1Char('1')));
+    }
+
+    // 10,000 digits and two "." typed in one batch of the window system's input (a program
+    // typing, a backlog behind a busy panel): they arrive whole and in order, the second "."
+    // refused, in a few changes of the box rather than one for each key, and nothing is sent.
+    void longTypingArrivesInAFewChanges() {
+        PausingPanel panel;
+        Quarnel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        Quarnel->Edit1->setFocus();
+        Quarnel->Edit1->clear();
+        int changes = 0;
+        connect(Quarnel->Edit1, &QLineEdit::textChanged, [&] { ++changes; });
+        const QString typed = "7." + QString(5000, QChar(u'1')) + "." + QString(5000, QChar(u'2'));
+        QWindow* window = Quarnel->windowHandle();
+        for (const QChar c : typed) {
+            const int key = c == '.' ? int(Qt::Key_Period) : Qt::Key_0 + (c.unicode() - '0');
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, {}, QString(c));
+            qt_handleKeyEvent(window, QEvent::KeyRelease, key, {}, QString(c));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::TInputGate::Holding(), 30000);
+        QCOMPARE(Quarnel->Edit1->Text(),
+                 "7." + QString(5000, QChar(u'1')) + QString(5000, QChar(u'2')));
+        QVERIFY2(changes <= 3, qPrintable(QString::number(changes)));
+        QVERIFY(panel.sent.empty());
     }
 
     // Once the main window is closed, the input still queued is not delivered.

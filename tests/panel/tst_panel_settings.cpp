@@ -1,5 +1,8 @@
 // Settings that survive a restart, in a real settings file: the first run, a restart, stored
 // values that cannot be trusted, the setup window's Save and Cancel and the window positions.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -8,8 +11,10 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <cstring>
 
 #include "PanelFixture.h"
+#include "memories-window/MemoriesWindow.h"
 #include "tools/TestHelpers.h"
 
 using namespace platform;
@@ -312,6 +317,46 @@ private slots:
         QCOMPARE(PanelFixture::Stored(settings::kForm1Top), QString("-20"));
         QCOMPARE(PanelFixture::Stored(settings::kForm1Left), QString("50"));
         QVERIFY(!Quarnel->ApdComPort1->Open());
+    }
+
+    // A close saves the settings file once, the Memories window's place included, and keeps
+    // the values it does not write.
+    void closeSavesTheFileOnce() {
+        PanelFixture panel;
+        WriteSettingsFile("[Other]\nKept=yes\n[Startup]\nMode=1\n");
+        panel.Start();
+        Quarnel->Memories1->Click();
+        QVERIFY(Quarnel->MemoriesWindow()->isVisible());
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(
+                    watch,
+                    QFile::encodeName(PanelFixture::ConfigFolder() + "/Kavro Programs").constData(),
+                    IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+        panel.CloseMain();
+        int saves = 0;
+        alignas(inotify_event) char events[64 * 1024];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+            for (const char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                // Each save puts a new file in place (the names it comes from keep the kernel
+                // from merging these events).
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 &&
+                    std::strcmp(event->name, "Quarnel.conf") == 0)
+                    ++saves;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        QCOMPARE(saves, 1);
+        QVERIFY(panel.boxes.empty());
+        QCOMPARE(PanelFixture::Stored(settings::kMode), QString("1"));
+        QCOMPARE(PanelFixture::Stored(settings::kFrequency), QString("145.312"));
+        QCOMPARE(PanelFixture::Stored(settings::kForm1Left), QString("50"));
+        QCOMPARE(PanelFixture::Stored(settings::kMemoriesWidth),
+                 QString::number(Quarnel->MemoriesWindow()->width()));
+        QSettings stored(PanelFixture::SettingsFile(), QSettings::IniFormat);
+        QCOMPARE(stored.value("Other/Kept").toString(), QString("yes"));
     }
 
     // Without a manager: positions that would show nothing come up whole on the screen, each

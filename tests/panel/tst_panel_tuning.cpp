@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include "PanelFixture.h"
+#include "receiver/Commands.h"
+#include "settings/StoredValues.h"
 #include "tools/TestHelpers.h"
 
 using namespace platform;
@@ -290,8 +292,43 @@ private slots:
         QCOMPARE(panel.Writes(), (std::vector<std::string>{"J4381\r\n", "J4383\r\n"}));
     }
 
-    // Initialize touches no control and no state; Off sends its command and changes nothing.
-    void initializeAndOffChangeNothing() {
+    // After Initialize the controls and the model show what its sequence set: AGC, NB and ATT
+    // Off, the IF shift at the centre, the volume at 112. Nothing more is sent; a click on "On"
+    // then sends its command, the next volume press starts from 112, and the close stores Off.
+    void initializeShowsWhatItSet() {
+        StartedPanel panel;
+        for (TRadioGroup* group :
+             {Quarnel->RadioGroup3, Quarnel->RadioGroup4, Quarnel->RadioGroup5})
+            Choose(group, 1);
+        Click(Quarnel->Button3);  // Volume 112 + 2
+        Quarnel->TrackBar1->setFocus();
+        QTest::keyClick(Quarnel->TrackBar1, Qt::Key_End);
+        panel.ClearRecords();
+        Click(Quarnel->Button2);
+        QCOMPARE(panel.Writes(), receiver::InitializeSequence());
+        for (TRadioGroup* group :
+             {Quarnel->RadioGroup3, Quarnel->RadioGroup4, Quarnel->RadioGroup5})
+            QCOMPARE(group->ItemIndex(), 0);
+        QVERIFY(Quarnel->RadioGroup3->Button(0)->isChecked());
+        QCOMPARE(Quarnel->TrackBar1->Position(), 128);
+        QCOMPARE(Quarnel->Label3->Caption(), QString("IF Shift = 0"));
+        QVERIFY(!State().Agc && !State().Nb && !State().Att);
+        QCOMPARE(State().IFShift, 128);
+        QCOMPARE(State().Volume, 112);
+
+        panel.ClearRecords();
+        Choose(Quarnel->RadioGroup3, 1);
+        Click(Quarnel->Button3);
+        QCOMPARE(panel.Writes(), (std::vector<std::string>{"J4501\r\n", "J4072\r\n"}));
+        Choose(Quarnel->RadioGroup3, 0);
+        Click(Quarnel->Button2);
+        panel.CloseMain();
+        for (const auto* value : {&settings::kAgc, &settings::kNb, &settings::kAtt})
+            QCOMPARE(PanelFixture::Stored(*value), QString("0"));
+    }
+
+    // Off sends its command and changes nothing.
+    void offChangesNothing() {
         StartedPanel panel;
         Choose(Quarnel->RadioGroup3, 1);  // AGC on
         Click(Quarnel->Button3);          // Volume 112 + 2
@@ -306,13 +343,6 @@ private slots:
                 State().IFShift, State().CurrentMode, State().CurrentFilter, State().FrequencyHz);
         };
         const auto before = snapshot();
-        Click(Quarnel->Button2);
-        QCOMPARE(panel.Writes().size(), std::size_t{12});
-        QCOMPARE(panel.Writes()[7], std::string("J4500\r\n"));   // AGC off, group left on "On"
-        QCOMPARE(panel.Writes()[10], std::string("J4070\r\n"));  // the initial volume
-        QVERIFY(snapshot() == before);
-
-        panel.ClearRecords();
         Click(Quarnel->Button5);
         QCOMPARE(panel.Writes(), (std::vector<std::string>{"H100\r\n"}));
         QVERIFY(snapshot() == before);

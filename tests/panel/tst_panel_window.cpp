@@ -226,6 +226,40 @@ private slots:
         QVERIFY(panel.boxes.empty());
     }
 
+    // Enter and keypad Enter in the entry box send it as Set does (a text that is no frequency
+    // gives Set's box); Ctrl+A selects the whole text, so typing replaces it.
+    void enterSendsTheEntry_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void enterSendsTheEntry() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        PanelFixture panel;
+        panel.Start();
+        panel.ClearRecords();
+        Quarnel->Edit1->setFocus();
+        QTest::keyClick(Quarnel->Edit1, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Quarnel->Edit1->selectedText(), Quarnel->Edit1->Text());
+        QTest::keyClicks(Quarnel->Edit1, "7.05");
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.05"));
+        QTest::keyClick(Quarnel->Edit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(panel.Writes(), (std::vector<std::string>{"K00007050000000000\r\n"}));
+        QCOMPARE(State().FrequencyHz, std::optional<std::int32_t>(7050000));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.05"));
+        QVERIFY(panel.boxes.empty());
+
+        panel.ClearRecords();
+        Quarnel->Edit1->SetText("7..05");
+        QTest::keyClick(Quarnel->Edit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(panel.boxes.size(), std::size_t{1});
+        QCOMPARE(panel.boxes[0].text, QString("'7..05' is not a valid floating point value."));
+        QVERIFY(panel.Writes().empty());
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7..05"));
+    }
+
     // Text that is not a number, and frequencies the field cannot carry: one error box naming
     // the text, nothing written, the previous command kept.
     void setRefusesWhatIsNoFrequency_data() {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -203,6 +204,38 @@ private slots:
             }
         }
         QCOMPARE(panel.commands, std::size_t{0});
+    }
+
+    // By hand through the X server: Ctrl+A and a frequency typed over the entry's text, then
+    // Enter and keypad Enter send it as Set does; AGC switched on, then Initialize: its sequence
+    // goes out and the AGC group shows Off.
+    void enterAndInitializeByHand() {
+        PausingPanel panel;
+        QVERIFY(panel.Ready());
+        const QPoint box = Quarnel->Edit1->mapToGlobal(Quarnel->Edit1->rect().center());
+        RunBlocking("xdotool", {"mousemove", QString::number(box.x()), QString::number(box.y()),
+                                "click", "1", "key", "ctrl+a", "type", "7.05"});
+        RunBlocking("xdotool", {"key", "Return"});
+        const auto command = [](std::int32_t hz) {
+            return receiver::FrequencyCommand(hz, panel_testing::State().CurrentMode,
+                                              panel_testing::State().CurrentFilter);
+        };
+        QTRY_COMPARE(panel.Writes(), (std::vector<std::string>{command(7050000)}));
+        RunBlocking("xdotool", {"key", "ctrl+a", "type", "7.06"});
+        RunBlocking("xdotool", {"key", "KP_Enter"});
+        QTRY_COMPARE(panel.Writes().size(), std::size_t{2});
+        QCOMPARE(panel.Writes().back(), command(7060000));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("7.06"));
+
+        panel.ClearRecords();
+        RunBlocking("xdotool", ClickWords(Quarnel->RadioGroup3->Button(1)).split(' '));
+        QTRY_COMPARE(panel.Writes(), (std::vector<std::string>{"J4501\r\n"}));
+        RunBlocking("xdotool", ClickWords(Quarnel->Button2).split(' '));
+        std::vector<std::string> expected{"J4501\r\n"};
+        for (const std::string& each : InitializeCommands()) expected.push_back(each);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.Writes(), expected, 10000);
+        QVERIFY(Quarnel->RadioGroup3->Button(0)->isChecked());
+        QCOMPARE(Quarnel->TrackBar1->Position(), 128);
     }
 
     // The menu by hand: its drop-down takes the clicks that follow, and its item opens the

@@ -15,7 +15,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
@@ -173,6 +175,36 @@ private slots:
         QCOMPARE(client.Ask("v", "VFOA\n"), QByteArray("VFOA\n"));
     }
 
+    // A set is answered once its command is written, in the pause after it; the pause still
+    // comes before the next command, also between the commands of one set (Initialize).
+    void answeredBeforeThePause() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        std::vector<qint64> answeredAtPause;
+        panel.onPause = [&] {
+            (void)client.Socket().waitForReadyRead(0);
+            answeredAtPause.push_back(client.Socket().bytesAvailable());
+        };
+        QCOMPARE(client.Ask("F 14074000\nF 7074000\n", 14), QByteArray("RPRT 0\nRPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0014074000") + Frequency("0007074000"));
+        QCOMPARE(panel.writesBeforePause, (std::vector<std::size_t>{1, 2}));
+        QCOMPARE(answeredAtPause, (std::vector<qint64>{7, 14}));
+
+        panel.ClearRecords();
+        answeredAtPause.clear();
+        QCOMPARE(client.Ask("\\set_powerstat 1", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        const std::size_t commands = receiver::InitializeSequence().size();
+        QCOMPARE(panel.Writes().size(), commands);
+        std::vector<std::size_t> writesBeforePause(commands);
+        std::iota(writesBeforePause.begin(), writesBeforePause.end(), std::size_t{1});
+        QCOMPARE(panel.writesBeforePause, writesBeforePause);
+        // Only the last pause comes after the answer.
+        QCOMPARE(answeredAtPause.back(), qint64(7));
+        QCOMPARE(std::count(answeredAtPause.begin(), answeredAtPause.end(), 0),
+                 std::ptrdiff_t(commands - 1));
+    }
+
     // The window shows what a command changed, and get answers what was sent last.
     void windowFollows() {
         ListeningPanel panel;
@@ -270,6 +302,30 @@ private slots:
         // Not editing: a client's frequency shows at once.
         QCOMPARE(client.Ask("F 7000000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
         QCOMPARE(Quarnel->Edit1->Text(), QString("7.000000"));
+    }
+
+    // A client's mode goes out with the frequency last sent, and the box then shows that
+    // frequency, not a text that was never sent; while the user types, the box keeps the text
+    // until they leave it.
+    void modeFromAClientShowsTheFrequencySent() {
+        ListeningPanel panel;
+        Client client(panel.Port());
+        QVERIFY(client.Connected());
+        QCOMPARE(client.Ask("F 14074000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        Quarnel->Edit1->SetText("7.05");  // unsent, the box not being edited
+        panel.ClearRecords();
+        QCOMPARE(client.Ask("M AM 6000", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Wire(), Frequency("0014074000", "02", "01"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.074000"));
+
+        Quarnel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        Quarnel->Edit1->setFocus();
+        QTest::keyClicks(Quarnel->Edit1, "9");
+        QCOMPARE(client.Ask("M USB 0", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.0740009"));
+        Quarnel->Button3->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Quarnel->Edit1->Text(), QString("14.074000"));
     }
 
     // A mode and filter change from a client shows in the groups without sending again.

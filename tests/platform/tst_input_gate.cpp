@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
+#include "platform/Controls.h"
 #include "platform/InputGate.h"
 
 namespace {
@@ -104,6 +106,55 @@ private slots:
         window.Click();
         QTRY_COMPARE(window.clicks, 1);
         QVERIFY(window.button.isVisible());
+    }
+
+    // A batch of typing: into an entry box the characters that wait go in as one change, each
+    // through its key filter and in order with the keys between them (a Backspace); into any
+    // other box one by one, every character still counted.
+    void typedCharactersWaitAsOneRun_data() {
+        QTest::addColumn<bool>("entryBox");
+        QTest::newRow("entry box") << true;
+        QTest::newRow("plain line edit") << false;
+    }
+    void typedCharactersWaitAsOneRun() {
+        QFETCH(bool, entryBox);
+        platform::TInputGate gate;
+        QWidget window;
+        window.resize(200, 40);
+        QLineEdit* edit =
+            entryBox ? new platform::TEdit(&window, {0, 0, 200, 30}, "") : new QLineEdit(&window);
+        if (entryBox) {
+            static_cast<platform::TEdit*>(edit)->OnKeyPress = [edit](QObject*, char& key) {
+                if (key == '.' && static_cast<platform::TEdit*>(edit)->Text().contains('.'))
+                    key = '\0';
+            };
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        int changes = 0;
+        connect(edit, &QLineEdit::textChanged, [&] { ++changes; });
+        QWindow* handle = window.windowHandle();
+        const auto type = [handle](const QString& text) {
+            for (const QChar c : text) {
+                const int key = c.toUpper().unicode();
+                qt_handleKeyEvent(handle, QEvent::KeyPress, key, {}, QString(c));
+                qt_handleKeyEvent(handle, QEvent::KeyRelease, key, {}, QString(c));
+            }
+        };
+        type("1");  // delivered at once: what follows waits for its turn
+        type(QString(300, QChar(u'5')) + "1.2.");
+        qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_Backspace, {}, "\b");
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_Backspace, {}, "\b");
+        type("3.4");
+        QCOMPARE(edit->text(), QString("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::TInputGate::Holding(), 30000);
+        QCOMPARE(edit->text(), "1" + QString(300, QChar(u'5')) + (entryBox ? "1.34" : "1.23.4"));
+        if (entryBox)
+            QCOMPARE(changes, 4);  // the first key, the runs before and after the Backspace, it
+        else
+            QCOMPARE(changes, 309);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMenuBar>
@@ -313,6 +314,46 @@ private slots:
         QCOMPARE(edit->Text(), QString("5"));
         QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(boxes[0].text, QString("bad key."));
+    }
+
+    // Characters that come together (composed, or a run of typing) pass the filter one by one,
+    // each seeing the text as the ones before it leave it (here at the cursor and over a
+    // selection), and go into the box at once.
+    void editFiltersARunAsTyped_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("at the end") << "7" << 1 << 0 << "1.2.3"
+                                    << "71.23";
+        QTest::newRow("a dot already there") << "7.1" << 3 << 0 << "2.3"
+                                             << "7.123";
+        QTest::newRow("over the selected dot") << "7.1" << 1 << 1 << "2.3"
+                                               << "72.31";
+    }
+    void editFiltersARunAsTyped() {
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, run);
+        QFETCH(QString, after);
+        auto* edit = new TEdit(form->Client(), {24, 40, 89, 21}, before);
+        // The panel's rule: one "." in the whole text.
+        edit->OnKeyPress = [edit](QObject*, char& key) {
+            if (key == '.' && edit->Text().contains('.')) key = '\0';
+        };
+        if (selectionLength)
+            edit->setSelection(selectionStart, selectionLength);
+        else
+            edit->setCursorPosition(selectionStart);
+        int changes = 0;
+        connect(edit, &QLineEdit::textChanged, [&] { ++changes; });
+        QInputMethodEvent commit;
+        commit.setCommitString(run);
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->Text(), after);
+        QCOMPARE(changes, 1);
     }
 
     // ---- track bar ----------------------------------------------------------------------------

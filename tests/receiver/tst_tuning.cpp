@@ -127,6 +127,11 @@ void TuningTest::stepFineSteps() {
     QCOMPARE(SteppedFrequencyHz(ConvertFrequency("145.300004").hz, 10, StepDirection::Down),
              145299990);
     QCOMPARE(SteppedFrequencyText("0.999985", 10, StepDirection::Up), std::string("1.00000"));
+    // Several steps at once keep the one step's rule, and the farthest distance ends at a limit.
+    QCOMPARE(SteppedFrequencyText("145.300005", 5, StepDirection::Up, 2),
+             std::string("145.300015"));
+    QCOMPARE(SteppedFrequencyHz(7, 0xFFFFFFFFu, StepDirection::Up, 0xFFFFFFFFu), kMaxHz);
+    QCOMPARE(SteppedFrequencyHz(kMaxHz, 0xFFFFFFFFu, StepDirection::Down, 0xFFFFFFFFu), 0);
 }
 
 void TuningTest::stepClamps_data() {

@@ -29,6 +29,12 @@ std::optional<std::string> PlainClient::ReadFor(int ms) {
     return received;
 }
 
+std::string PlainClient::Available() {
+    std::string received;
+    ReadSome(received);
+    return received;
+}
+
 bool PlainClient::ReadSome(std::string& received) {
     char bytes[4096];
     for (;;) {

@@ -23,6 +23,8 @@ public:
     std::optional<std::string> ReadToEnd();
     // What came within `ms`, the connection still open; nullopt when it was closed.
     std::optional<std::string> ReadFor(int ms);
+    // What has come so far, without waiting and without running the event loop.
+    std::string Available();
 
 private:
     // Appends what is there; true once the listener has closed the connection.

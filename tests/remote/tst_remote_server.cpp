@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ using std::chrono::seconds;
 namespace {
 
 // The listener on a free loopback port; each command's last argument is recorded, and the
-// command answered as done.
+// command answered as done. afterAnswer, when set, runs after each answer.
 struct Listening {
     Listening()
         : server(
@@ -26,7 +27,10 @@ struct Listening {
                   ran.push_back(request.args.empty() ? std::string() : request.args.back());
                   return remote::Reply{remote::kOk, {}};
               },
-              [] { return remote::Turn::Run; }) {
+              [] { return remote::Turn::Run; },
+              [this] {
+                  if (afterAnswer) afterAnswer();
+              }) {
         const core::Result<void> listening = server.Listen("127.0.0.1", 0);
         if (!listening) qFatal("cannot listen: %s", listening.Message().c_str());
     }
@@ -37,6 +41,7 @@ struct Listening {
     }
 
     std::vector<std::string> ran;
+    std::function<void()> afterAnswer;
     RemoteServer server;
 };
 
@@ -77,6 +82,26 @@ private slots:
         QCOMPARE(listening.ran.size(), std::size_t(lines));
         QCOMPARE(listening.ran.back(), std::to_string(7000000 + lines - 1));
         QTRY_COMPARE(listening.server.ClientCount(), 0);
+    }
+
+    // What a command leaves for after its answer runs once that answer is written, once for
+    // each command run; a line refused or in error runs nothing.
+    void afterAnswerRunsOnceAnswered() {
+        Listening listening;
+        const auto client = listening.Connect();
+        std::string received;
+        std::vector<std::string> receivedBefore;
+        listening.afterAnswer = [&] {
+            received += client->Available();
+            receivedBefore.push_back(received);
+        };
+        QVERIFY(client->Send("F 1\nF\nF 2\n"));
+        QTRY_COMPARE(listening.ran.size(), std::size_t{2});
+        received += client->ReadFor(100).value_or("<closed>");
+        QCOMPARE(received, std::string("RPRT 0\nRPRT -1\nRPRT 0\n"));
+        QCOMPARE(listening.ran, (std::vector<std::string>{"1", "2"}));
+        QCOMPARE(receivedBefore,
+                 (std::vector<std::string>{"RPRT 0\n", "RPRT 0\nRPRT -1\nRPRT 0\n"}));
     }
 
     // Eight clients that never send hold every slot: a ninth is refused while the one silent

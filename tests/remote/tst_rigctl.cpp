@@ -205,7 +205,7 @@ private slots:
         row("f with VFO", "\\get_freq VFOA", "145312000\n");
         row("f other VFO", "f VFOB", invalid);
 
-        // Modes and passbands: 0 the mode's normal filter, -1 or none keeps the filter, any other
+        // Modes and passbands: 0 or none the mode's normal filter, -1 keeps the filter, any other
         // width the narrowest filter that holds it. Only what changes is set.
         row("m", "m", "LSB\n3000\n");
         row("M FM 0: the 15 kHz filter", "M FM 0", ok, "SetModeAndFilter 4 2");
@@ -215,7 +215,9 @@ private slots:
         row("M CW 0", "M CW 0", ok, "SetModeAndFilter 3");
         row("M LSB 0 unchanged", "M LSB 0", ok);
         row("M AM -1 keeps the filter", "M AM -1", ok, "SetModeAndFilter 2");
-        row("M AM without passband", "M AM", ok, "SetModeAndFilter 2");
+        row("M AM without passband: 6 kHz", "M AM", ok, "SetModeAndFilter 2 1");
+        row("M WFM without passband: 230 kHz", "M WFM", ok, "SetModeAndFilter 5 4");
+        row("M LSB without passband unchanged", "M LSB", ok);
         row("M PKTUSB -1", "M PKTUSB -1", ok, "SetModeAndFilter 1");
         row("M PKTLSB -1 unchanged", "M PKTLSB -1", ok);
         row("M PKTFM 0", "M PKTFM 0", ok, "SetModeAndFilter 4 2");

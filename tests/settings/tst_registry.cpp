@@ -19,10 +19,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "settings/Registry.h"
 #include "settings/StorePaths.h"
@@ -193,12 +195,49 @@ private slots:
         QTest::newRow("at sign") << QByteArray("@Variant(x)");
         QTest::newRow("semicolon hash") << QByteArray("; not # a comment");
         QTest::newRow("backslash tab") << QByteArray("C:\\dir\\\tx");
+        QTest::newRow("NUL and digits") << QByteArray(
+            "a\0"
+            "7\x01"
+            "f",
+            5);
     }
     void roundTrip() {
         QFETCH(QByteArray, text);
         Write(kStartup, "Frequency", text.toStdString());
         QCOMPARE(QByteArray::fromStdString(Read(kStartup, "Frequency")), text);
         QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});  // no temporary files left
+    }
+
+    // The file has the layout QSettings' own INI format gives it: the same values written one
+    // by one make the same bytes (sections and keys by name).
+    void layoutAsQSettingsWritesIt() {
+        const std::vector<std::array<std::string, 3>> values = {
+            {kStartup, "Frequency", "145.312"},
+            {kPositions, "Form1.Top", "-20"},
+            {kStartup, "Freq. Step", "3"},
+            {kStartup, "Commas", "1, 2,3"},
+            {kStartup, "Blanks", "  two  "},
+            {kStartup, "At", "@Variant(x)"},
+            {kStartup, "Controls",
+             "a\tb\nc\x01"
+             "7"},
+            {kStartup, "Quotes", "say \"hi\" \\ x;y"},
+            {kStartup, "Grüße", "Grüße, 7 € · 日本"},
+            {settings::kRemoteControl.path, "Port", "4532"},
+        };
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString qtFile = elsewhere.filePath("qt.conf");
+        for (const auto& [key, name, text] : values) {
+            Write(key, name, text);
+            QSettings qt(qtFile, QSettings::IniFormat);
+            const QString group = QString::fromStdString(key).section('\\', -1);
+            qt.setValue(group + "/" + QString::fromStdString(name), QString::fromStdString(text));
+        }
+        QFile qtBytes(qtFile);
+        QVERIFY(qtBytes.open(QIODevice::ReadOnly));
+        QCOMPARE(FileBytes(), qtBytes.readAll());
+        for (const auto& [key, name, text] : values) QCOMPARE(Read(key, name), text);
     }
 
     void locationAndGroups() {
@@ -245,8 +284,14 @@ private slots:
         QTest::newRow("empty") << QByteArray("Mode=") << QString("");
         QTest::newRow("quoted commas") << QByteArray("Mode=\"1, 2\"") << QString("1, 2");
         QTest::newRow("escaped at") << QByteArray("Mode=@@x") << QString("@x");
-        QTest::newRow("string form") << QByteArray("Mode=@String(abc)") << QString("abc");
-        QTest::newRow("unknown form") << QByteArray("Mode=@Unknown(1)") << QString("@Unknown(1)");
+        // Any text with one leading "@" is one of Qt's typed forms, never decoded.
+        QTest::newRow("string form") << QByteArray("Mode=@String(abc)") << invalid;
+        QTest::newRow("unknown form") << QByteArray("Mode=@Unknown(1)") << invalid;
+        QTest::newRow("quoted variant") << QByteArray("Mode=\"@Variant(\\0)\"") << invalid;
+        QTest::newRow("escaped at, quoted") << QByteArray("Mode=\"@@1, 2\"") << QString("@1, 2");
+        // A string list of a billion strings, as QDataStream gives its count.
+        QTest::newRow("huge list variant")
+            << QByteArray("Mode=@Variant(\\0\\0\\0\\xb=@Re\\0\\0\\0\\0)") << invalid;
     }
     void handWrittenValues() {
         QFETCH(QByteArray, line);
@@ -350,6 +395,51 @@ private slots:
         QCOMPARE(Read(kStartup, "ATT"), std::string("1"));
     }
 
+    // A write batch saves once, at its Commit: its values read back meanwhile, the last of a
+    // name counts, the file's other values stay. A batch that cannot be stored raises with its
+    // first value's name and leaves the file as it was.
+    void writeBatch() {
+        Write(kStartup, "Frequency", "7.1");
+        Write(kStartup, "ATT", "1");
+        const QByteArray before = FileBytes();
+        {
+            settings::TWriteBatch batch;
+            Write(kStartup, "Mode", "2");
+            Write(kPositions, "Form1.Top", "5");
+            Write(kStartup, "Mode", "3");
+            QCOMPARE(FileBytes(), before);
+            QCOMPARE(Read(kStartup, "Mode"), std::string("3"));
+            batch.Commit();
+            QCOMPARE(FileBytes().count("Mode="), qsizetype(1));
+        }
+        QSettings stored(file_, QSettings::IniFormat);
+        QCOMPARE(stored.value("Startup/Mode").toString(), QString("3"));
+        QCOMPARE(stored.value("Startup/ATT").toString(), QString("1"));
+        QCOMPARE(stored.value("Form Positions/Form1.Top").toString(), QString("5"));
+
+        const QByteArray written = FileBytes();
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(written.size() + 16);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString message;
+        {
+            settings::TWriteBatch batch;
+            Write(kPositions, "Form1.Left", "9");
+            Write(kStartup, "Frequency", std::string(400, 'x'));
+            message = MessageOf([&] { batch.Commit(); });
+        }
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_DFL);
+        QCOMPARE(message, QString("Failed to set data for 'Form1.Left'"));
+        QCOMPARE(FileBytes(), written);
+        QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));
+        QCOMPARE(Read(kPositions, "Form1.Left"), std::string());
+        QCOMPARE(FolderEntries(), QStringList{"Quarnel.conf"});
+    }
+
     // A process killed at any moment of a save leaves the file as one save or the one before
     // wrote it, never a mix; and what it leaves behind (its lock) does not stop the next save.
     void killDuringSaveNeverTears() {
@@ -407,6 +497,8 @@ private slots:
             "[Startup]\nMode=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\0\\x5)\n");
         QTest::newRow("list with a NUL") << QByteArray("T=,\0", 4);
         QTest::newRow("key in no group") << QByteArray("[\n=");
+        QTest::newRow("typed form with an open quote") << QByteArray("[S]\nn=@V\"(\\0\n");
+        QTest::newRow("list with an open quote") << QByteArray("[S]\nn=1, \"2\\\n");
     }
     void foreignValuesDoNotBlockWrites() {
         QFETCH(QByteArray, file);

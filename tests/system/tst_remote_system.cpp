@@ -1,6 +1,7 @@
 // The real program with the listener on: a small client of the test's own replays what
 // digital-mode programs send when they connect, and the test reads the bytes on a pseudo-terminal
 // that every port names. Then a client floods F lines while the window is closed by a signal.
+#include <poll.h>
 #include <signal.h>
 
 #include <QDir>
@@ -24,6 +25,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
+const QString kWatchListener = QStringLiteral(QUARNEL_WATCH_LISTENER);
 
 // What the panel sends at a first start: 145.312 MHz, LSB, 3 KHz.
 const QByteArray kFirstCommand = "K00145312000000000\r\n";
@@ -83,7 +85,9 @@ private:
 
 class Panel {
 public:
-    explicit Panel(const QString& home) {
+    Panel() = default;
+    explicit Panel(const QString& home) { Start(home); }
+    void Start(const QString& home) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", home);
@@ -114,6 +118,24 @@ private:
     QProcess process_;
 };
 
+// The real program on a pseudo-terminal, with settings of its own and a free listener port, its
+// first command read off the line.
+struct StartedPanel {
+    testing::Pty pty;
+    QTemporaryDir home;
+    quint16 port = FreePort();
+    Panel panel;
+
+    // False when the pty, the folder or the port could not be had, or no first command came.
+    bool Start(bool enabled = true) {
+        if (!pty.ok() || !home.isValid() || port == 0 ||
+            !MakeConfig(home.path(), pty, port, enabled))
+            return false;
+        panel.Start(home.path());
+        return Receive(pty, kFirstCommand.size()) == kFirstCommand;
+    }
+};
+
 }  // namespace
 
 class RemoteSystemTest : public QObject {
@@ -122,13 +144,9 @@ private slots:
     void initTestCase() { QVERIFY2(QFileInfo(kProgram).isExecutable(), qPrintable(kProgram)); }
 
     void openingSequence() {
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
 
         Client client;
         QVERIFY(client.Connect(port));
@@ -159,17 +177,88 @@ private slots:
         QCOMPARE(stored.value("Startup/Mode").toString(), QString("1"));
     }
 
+    // A set is answered once its command is on the line, before the pause after it ends; the
+    // next command comes 100 ms or more after the first.
+    void setAnsweredBeforeItsPause() {
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
+        Client client;
+        QVERIFY(client.Connect(port));
+        QCOMPARE(client.Ask("f"), QByteArray("145312000\n"));
+
+        QTcpSocket& socket = client.Socket();
+        socket.write("F 7000000\nF 7100000\n");
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray line;
+        QByteArray answers;
+        qint64 firstOnLine = -1;
+        qint64 secondOnLine = -1;
+        qint64 firstAnswered = -1;
+        while ((secondOnLine < 0 || answers.size() < 14) && clock.elapsed() < 10000) {
+            pollfd watch[2] = {{pty.fd(), POLLIN, 0}, {int(socket.socketDescriptor()), POLLIN, 0}};
+            if (::poll(watch, 2, 1000) <= 0) continue;
+            const qint64 now = clock.elapsed();
+            if (watch[0].revents) line += pty.available();
+            if (watch[1].revents && socket.waitForReadyRead(0)) answers += socket.readAll();
+            if (firstOnLine < 0 && line.size() >= 20) firstOnLine = now;
+            if (secondOnLine < 0 && line.size() >= 40) secondOnLine = now;
+            if (firstAnswered < 0 && answers.size() >= 7) firstAnswered = now;
+        }
+        QCOMPARE(line, QByteArray("K00007000000000000\r\nK00007100000000000\r\n"));
+        QCOMPARE(answers, QByteArray("RPRT 0\nRPRT 0\n"));
+        QVERIFY2(
+            firstAnswered - firstOnLine < 100,
+            qPrintable(QString("answered %1 ms after the line").arg(firstAnswered - firstOnLine)));
+        // The first command may be seen here a little after it went out: a few ms of leeway.
+        QVERIFY2(
+            secondOnLine - firstOnLine >= 95,
+            qPrintable(QString("the next command %1 ms after").arg(secondOnLine - firstOnLine)));
+    }
+
+    // ./run demo's word on remote control (tools/watch-listener): that it listens only once the
+    // panel does, and what happened when another program holds the port.
+    void demoSaysWhetherItListens_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("free port")
+            << false << QByteArray("Remote control listens on 127.0.0.1:%1 ");
+        QTest::newRow("port taken") << true
+                                    << QByteArray(
+                                           "Remote control cannot listen on 127.0.0.1:%1: another "
+                                           "program listens on port %1.");
+    }
+    void demoSaysWhetherItListens() {
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, said);
+        testing::Pty pty;
+        QTemporaryDir home;
+        QTcpServer other;
+        if (taken) QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = taken ? other.serverPort() : FreePort();
+        QVERIFY(pty.ok() && home.isValid() && port != 0);
+        QVERIFY(MakeConfig(home.path(), pty, port));
+        QProcess watcher;
+        watcher.start(kWatchListener,
+                      {QString::number(QCoreApplication::applicationPid()), QString::number(port)});
+        QVERIFY(watcher.waitForStarted());
+        Panel panel(home.path());
+        QVERIFY(watcher.waitForFinished(30000));
+        const QByteArray output = watcher.readAllStandardOutput();
+        const QByteArray expected = QString::fromUtf8(said).arg(port).toUtf8();
+        QVERIFY2(output.startsWith(expected), output.constData());
+        QCOMPARE(output.count("Remote control"), qsizetype(1));
+    }
+
     // Eight clients flood F lines; the window is closed by a signal meanwhile. The program ends
     // promptly with exit code 0, and no client's command goes out after the signal: at most the
     // one under way then.
     void floodWhileClosing() {
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start());
+        auto& [pty, home, port, panel] = started;
 
         std::vector<std::unique_ptr<Client>> clients;
         QByteArray flood;
@@ -202,13 +291,9 @@ private slots:
     }
     void networkOnlyWhenListening() {
         QFETCH(bool, enabled);
-        testing::Pty pty;
-        QTemporaryDir home;
-        const quint16 port = FreePort();
-        QVERIFY(pty.ok() && home.isValid() && port != 0);
-        QVERIFY(MakeConfig(home.path(), pty, port, enabled));
-        Panel panel(home.path());
-        QCOMPARE(Receive(pty, kFirstCommand.size()), kFirstCommand);
+        StartedPanel started;
+        QVERIFY(started.Start(enabled));
+        auto& [pty, home, port, panel] = started;
         if (enabled) QVERIFY(Client().Connect(port));
         const QByteArray maps = panel.Maps();
         QVERIFY(maps.contains("libQt6Widgets"));
