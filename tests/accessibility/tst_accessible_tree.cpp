@@ -144,6 +144,7 @@ private slots:
         } else if (window == "schedule") {
             Quarnel->Schedule1->Click();
             shown = Quarnel->ScheduleWindow();
+            if (shown) testing::TestItemModels(shown);
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 
