@@ -22,10 +22,8 @@
 // milliseconds; asserts nothing; exits 1 when the panel did not behave (an error box, a table
 // without the list's rows, bytes other than Set's).
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +37,7 @@
 
 #include "PaintStamp.h"
 #include "PanelStart.h"
+#include "SettingsBeside.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
 #include "memories-window/MemoriesWindow.h"
@@ -48,11 +47,8 @@
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
-#include "settings/StorePaths.h"
-#include "settings/StoredValues.h"
 #include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
-#include "tools/SettingsKey.h"
 
 namespace {
 
@@ -98,18 +94,6 @@ int WriteList(const char* path, int count) {
         return 1;
     }
     return 0;
-}
-
-void PrepareSettings(const QString& folder, const std::string& port1, const char* list) {
-    bench::LinkPorts(folder, port1);
-    if (!QFile::copy(QString::fromLocal8Bit(list), folder + "/Kavro Programs/Quarnel/memories.csv"))
-        Fault(std::string("cannot copy ") + list);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
-                    settings::kApplication);
-    store.setValue(testing::SettingsKey(settings::kFrequency), "145.300");
-    // USB, as the window starts: nothing sent at start-up
-    store.setValue(testing::SettingsKey(settings::kMode), "1");
-    store.sync();
 }
 
 void BenchOpen(PaintStamp& application) {
@@ -256,7 +240,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     WireTap wire(receiver);
-    PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
+    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "memories.csv",
+                                      "145.300"))
+        Fault(std::string("cannot copy ") + argv[2]);
     bench::StartPanel(Fault);
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
 

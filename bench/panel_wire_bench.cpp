@@ -25,9 +25,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>

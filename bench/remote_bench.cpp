@@ -26,9 +26,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTcpServer>

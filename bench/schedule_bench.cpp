@@ -18,12 +18,10 @@
 // QUARNEL_SCHEDULE_FILE). Times in milliseconds; asserts nothing; exits 1 when the panel did
 // not behave.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +33,7 @@
 #include "Arguments.h"
 #include "PaintStamp.h"
 #include "PanelStart.h"
+#include "SettingsBeside.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
@@ -42,10 +41,7 @@
 #include "schedule-window/ScheduleTableModel.h"
 #include "schedule-window/ScheduleWindow.h"
 #include "schedule/Schedule.h"
-#include "settings/StorePaths.h"
-#include "settings/StoredValues.h"
 #include "tools/Pty.h"
-#include "tools/SettingsKey.h"
 
 namespace {
 
@@ -122,18 +118,6 @@ int BenchRead(const char* path, int rounds) {
     return faultSeen ? 1 : 0;
 }
 
-void PrepareSettings(const QString& folder, const std::string& port1, const char* file) {
-    bench::LinkPorts(folder, port1);
-    if (!QFile::copy(QString::fromLocal8Bit(file), folder + "/Kavro Programs/Quarnel/schedule.csv"))
-        Fault(std::string("cannot copy ") + file);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
-                    settings::kApplication);
-    store.setValue(testing::SettingsKey(settings::kFrequency), "6.070");
-    // USB, as the window starts: nothing sent at start-up
-    store.setValue(testing::SettingsKey(settings::kMode), "1");
-    store.sync();
-}
-
 void BenchOpen(PaintStamp& application) {
     QElapsedTimer clock;
     clock.start();
@@ -197,7 +181,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     WireTap wire(receiver);
-    PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
+    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "schedule.csv",
+                                      "6.070"))
+        Fault(std::string("cannot copy ") + argv[2]);
     bench::StartPanel(Fault);
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
 

@@ -10,7 +10,6 @@
 // name=value lines; asserts nothing; exits 1 when the panel did not behave (an error box, a
 // close that stored nothing).
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
