@@ -22,10 +22,8 @@
 // milliseconds; asserts nothing; exits 1 when the panel did not behave (an error box, a table
 // without the list's rows, bytes other than Set's).
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +35,9 @@
 #include <utility>
 #include <vector>
 
+#include "PaintStamp.h"
 #include "PanelStart.h"
+#include "SettingsBeside.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
 #include "memories-window/MemoriesWindow.h"
@@ -47,11 +47,8 @@
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
-#include "settings/StorePaths.h"
-#include "settings/StoredValues.h"
 #include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
-#include "tools/SettingsKey.h"
 
 namespace {
 
@@ -59,8 +56,10 @@ using bench::Arrival;
 using bench::Clock;
 using bench::Joined;
 using bench::Ms;
+using bench::PaintStamp;
 using bench::PrintStats;
 using bench::Summarise;
+using bench::WaitDrawn;
 using bench::WireTap;
 
 bool faultSeen = false;
@@ -97,49 +96,15 @@ int WriteList(const char* path, int count) {
     return 0;
 }
 
-// Tells when a widget's paint event has been handled: the drawing is done then.
-class PaintStamp : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    QObject* watched = nullptr;
-    bool painted = false;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool handled = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint) painted = true;
-        return handled;
-    }
-};
-
-void PrepareSettings(const QString& folder, const std::string& port1, const char* list) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
-    if (!QFile::copy(QString::fromLocal8Bit(list), folder + "/Kavro Programs/Quarnel/memories.csv"))
-        Fault(std::string("cannot copy ") + list);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
-                    settings::kApplication);
-    store.setValue(testing::SettingsKey(settings::kFrequency), "145.300");
-    // USB, as the window starts: nothing sent at start-up
-    store.setValue(testing::SettingsKey(settings::kMode), "1");
-    store.sync();
-}
-
 void BenchOpen(PaintStamp& application) {
     QElapsedTimer clock;
     clock.start();
     Quarnel->Memories1Click(Quarnel->Memories1);
     const double made = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     TMemoriesWindow* window = Quarnel->MemoriesWindow();
-    application.watched = window->Table->viewport();
-    while (!application.painted && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const bool painted = WaitDrawn(application, window->Table->viewport());
     const double drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (!application.painted) Fault("the table was never drawn");
+    if (!painted) Fault("the table was never drawn");
     const int rows = window->Rows->rowCount();
     if (rows != static_cast<int>(Quarnel->MemoryList().Rows().size()) || rows == 0)
         Fault("the table shows " + std::to_string(rows) + " rows");
@@ -265,9 +230,8 @@ int main(int argc, char** argv) {
                      "memories_bench import <file> <import>\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     PaintStamp application(argc, argv);
 
     testing::Pty receiver;
@@ -276,7 +240,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     WireTap wire(receiver);
-    PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
+    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "memories.csv",
+                                      "145.300"))
+        Fault(std::string("cannot copy ") + argv[2]);
     bench::StartPanel(Fault);
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
 

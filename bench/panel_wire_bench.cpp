@@ -25,9 +25,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,12 +310,7 @@ void BenchClickTuning(const char* prefix, int changes, bool waiting, testing::Pl
 }
 
 void PrepareSettings(const QString& folder, const std::string& port1) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
                     settings::kApplication);
     store.setValue(SettingsKey(settings::kFrequency), "145.300");
@@ -336,9 +329,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "panel_wire_bench: the modem shim could not be preloaded\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     const int clicks = bench::ArgumentOr(argc, argv, 1, 1, 50);
     const int initializeRuns = bench::ArgumentOr(argc, argv, 2, 1, 3);

@@ -26,9 +26,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTcpServer>
@@ -411,12 +409,7 @@ quint16 FreeLoopbackPort() {
 }
 
 void PrepareSettings(const QString& folder, const std::string& port1) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Kavro Programs", "Quarnel");
     store.setValue("Startup/Frequency", "145.300");
     store.setValue("Startup/Mode", "1");  // USB, as the window starts: nothing sent at start-up
@@ -429,9 +422,8 @@ void PrepareSettings(const QString& folder, const std::string& port1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     const int rounds = bench::ArgumentOr(argc, argv, 1, 1, 50);
     const int getRounds = bench::ArgumentOr(argc, argv, 2, 1, 200);

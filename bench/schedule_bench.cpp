@@ -18,12 +18,10 @@
 // QUARNEL_SCHEDULE_FILE). Times in milliseconds; asserts nothing; exits 1 when the panel did
 // not behave.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +31,9 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "PaintStamp.h"
 #include "PanelStart.h"
+#include "SettingsBeside.h"
 #include "WireTap.h"
 #include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
@@ -41,14 +41,13 @@
 #include "schedule-window/ScheduleTableModel.h"
 #include "schedule-window/ScheduleWindow.h"
 #include "schedule/Schedule.h"
-#include "settings/StorePaths.h"
-#include "settings/StoredValues.h"
 #include "tools/Pty.h"
-#include "tools/SettingsKey.h"
 
 namespace {
 
 using bench::Joined;
+using bench::PaintStamp;
+using bench::WaitDrawn;
 using bench::WireTap;
 
 bool faultSeen = false;
@@ -119,48 +118,6 @@ int BenchRead(const char* path, int rounds) {
     return faultSeen ? 1 : 0;
 }
 
-// Tells when a widget's paint event has been handled: the drawing is done then.
-class PaintStamp : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    QObject* watched = nullptr;
-    bool painted = false;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool handled = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint) painted = true;
-        return handled;
-    }
-};
-
-void PrepareSettings(const QString& folder, const std::string& port1, const char* file) {
-    // Every port number names an entry of this folder, so none falls back to a system device.
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
-    if (!QFile::copy(QString::fromLocal8Bit(file), folder + "/Kavro Programs/Quarnel/schedule.csv"))
-        Fault(std::string("cannot copy ") + file);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::kOrganization,
-                    settings::kApplication);
-    store.setValue(testing::SettingsKey(settings::kFrequency), "6.070");
-    // USB, as the window starts: nothing sent at start-up
-    store.setValue(testing::SettingsKey(settings::kMode), "1");
-    store.sync();
-}
-
-bool WaitDrawn(PaintStamp& application, QWidget* widget) {
-    application.painted = false;
-    application.watched = widget;
-    QElapsedTimer clock;
-    clock.start();
-    while (!application.painted && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return application.painted;
-}
-
 void BenchOpen(PaintStamp& application) {
     QElapsedTimer clock;
     clock.start();
@@ -214,9 +171,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: schedule_bench write|read|open|onnow <file> [count]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     PaintStamp application(argc, argv);
 
     testing::Pty receiver;
@@ -225,7 +181,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     WireTap wire(receiver);
-    PrepareSettings(config.path(), receiver.slavePath(), argv[2]);
+    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "schedule.csv",
+                                      "6.070"))
+        Fault(std::string("cannot copy ") + argv[2]);
     bench::StartPanel(Fault);
     if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
 

@@ -10,7 +10,6 @@
 // name=value lines; asserts nothing; exits 1 when the panel did not behave (an error box, a
 // close that stored nothing).
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,12 +41,7 @@ double ElapsedMs(const QElapsedTimer& clock) {
 
 // The settings file: the values a start reads, and filler values up to `megabytes`.
 void WriteSettings(const QString& folder, const std::string& port1, long megabytes) {
-    const QString ports = folder + "/Kavro Programs/Quarnel/ports";
-    QDir().mkpath(ports);
-    QFile::remove(ports + "/com1");
-    QFile::link(QString::fromStdString(port1), ports + "/com1");
-    for (int n = 2; n <= 14; ++n)
-        QFile(ports + "/com" + QString::number(n)).open(QIODevice::WriteOnly);
+    bench::LinkPorts(folder, port1);
     QByteArray text = "[Filler]\n";
     const QByteArray value(90, 'x');
     for (long i = 0; text.size() < megabytes * 1024 * 1024; ++i)
@@ -63,9 +57,8 @@ void WriteSettings(const QString& folder, const std::string& port1, long megabyt
 int main(int argc, char** argv) {
     const long megabytes = argc > 1 ? bench::NumberOr(argv[1], 10L) : 10L;
     const long rounds = argc > 2 ? bench::NumberOr(argv[2], 3L) : 3L;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
     testing::Pty receiver;
     if (!receiver.ok()) {

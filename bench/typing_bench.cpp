@@ -19,7 +19,6 @@
 // error box, a text other than the one typed).
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "PanelStart.h"
 #include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "platform/InputGate.h"
@@ -113,9 +113,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) lengths.push_back(std::max(1, bench::NumberOr(argv[i], 1000)));
     if (lengths.empty()) lengths = {1000, 2500, 5000, 10000};
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bench::UseOffscreenSettings(config);
     QApplication application(argc, argv);
 
     platform::Application().SetDialogHook(

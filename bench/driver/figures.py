@@ -141,6 +141,24 @@ class Figure:
     miss: Optional[str] = None  # the paragraph of misses.md.in that explains a missed goal
 
 
+
+def beside_the_settings(name, what):
+    """Start-up and peak memory with a file of `name` (shown as `what`) beside the settings,
+    beside a start with none: the run startup-<name>, the paragraph <name>_startup."""
+    run = "startup-" + name
+    return [
+        Figure("startup_" + name,
+               f"Start-up with {what} beside the settings: to main window mapped "
+               "(median of $rounds)",
+               Median(run, "mapped_ms"), "ms", Median("startup-quiet", "mapped_ms"),
+               floor_note=" (none)", goal=within(STARTUP_GOAL), miss=name + "_startup"),
+        Figure("memory_" + name,
+               f"Peak memory with {what} beside the settings, max RSS (median of $rounds)",
+               Median(run, "maxrss_kb"), "MiB", Median("startup-quiet", "maxrss_kb"),
+               floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss=name + "_startup"),
+    ]
+
+
 # ---- The summary -----------------------------------------------------------------------------
 
 _wire = "wire"
@@ -269,15 +287,7 @@ MEMORIES_FIGURES = [
     Figure("recall_worst", "A recall to the first byte, worst of $clicks",
            Value(_recall, "recall_wire_worst_ms"), "µs", Value(_recall, "recall_set_worst_ms"),
            floor_note=" (Set)"),
-    Figure("startup_memories",
-           "Start-up with $memories memories beside the settings: to main window mapped "
-           "(median of $rounds)",
-           Median("startup-memories", "mapped_ms"), "ms", Median("startup-quiet", "mapped_ms"),
-           floor_note=" (none)", goal=within(STARTUP_GOAL), miss="memories_startup"),
-    Figure("memory_memories",
-           "Peak memory with $memories memories beside the settings, max RSS (median of $rounds)",
-           Median("startup-memories", "maxrss_kb"), "MiB", Median("startup-quiet", "maxrss_kb"),
-           floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss="memories_startup"),
+    *beside_the_settings("memories", "$memories memories"),
 ]
 
 # ---- The schedule section -------------------------------------------------------------------
@@ -300,15 +310,7 @@ SCHEDULE_FIGURES = [
            Median("schedule-open", "open_ms"), "ms", goal=under(150, "ms"), miss="schedule_open"),
     Figure("schedule_all", "The whole list shown and drawn (median of $rounds)",
            Median("schedule-open", "all_ms"), "ms", goal=under(150, "ms"), miss="schedule_open"),
-    Figure("startup_schedule",
-           "Start-up with the schedule beside the settings: to main window mapped (median of "
-           "$rounds)",
-           Median("startup-schedule", "mapped_ms"), "ms", Median("startup-quiet", "mapped_ms"),
-           floor_note=" (none)", goal=within(STARTUP_GOAL), miss="schedule_startup"),
-    Figure("memory_schedule",
-           "Peak memory with the schedule beside the settings, max RSS (median of $rounds)",
-           Median("startup-schedule", "maxrss_kb"), "MiB", Median("startup-quiet", "maxrss_kb"),
-           floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss="schedule_startup"),
+    *beside_the_settings("schedule", "the schedule"),
 ]
 
 # ---- The Windows section ----------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "AskListener.h"
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
 #include "core/Exception.h"
@@ -47,6 +48,7 @@
 // clang-format on
 #endif
 
+using panel_testing::AskListener;
 using panel_testing::PanelFixture;
 
 namespace {
@@ -632,17 +634,7 @@ private slots:
         QTcpSocket client;
         client.connectToHost("127.0.0.1", Quarnel->RemoteControl->Server().Port());
         QVERIFY(client.waitForConnected(5000));
-        const auto ask = [&](const QByteArray& line) {
-            client.write(line + "\n");
-            QByteArray got;
-            (void)QTest::qWaitFor(
-                [&] {
-                    got += client.readAll();
-                    return got.endsWith('\n');
-                },
-                5000);
-            return got;
-        };
+        const auto ask = [&](const QByteArray& line) { return AskListener(client, line); };
         QCOMPARE(ask("E 1"), QByteArray("RPRT -1\n"));
         WriteFile(memories::WriteListFile(ThreeRows()));
         QCOMPARE(ask("E 1"), QByteArray("RPRT 0\n"));
@@ -1096,27 +1088,17 @@ private slots:
         QTcpSocket client;
         client.connectToHost("127.0.0.1", Quarnel->RemoteControl->Server().Port());
         QVERIFY(client.waitForConnected(5000));
-        const auto ask = [&](const QByteArray& line, const QByteArray& answer) {
-            client.write(line + "\n");
-            QByteArray got;
-            (void)QTest::qWaitFor(
-                [&] {
-                    got += client.readAll();
-                    return got.size() >= answer.size();
-                },
-                5000);
-            return got;
-        };
-        QCOMPARE(ask("e", "RPRT -1\n"), QByteArray("RPRT -1\n"));
-        QCOMPARE(ask("E 2", "RPRT 0\n"), QByteArray("RPRT 0\n"));
+        const auto ask = [&](const QByteArray& line) { return AskListener(client, line); };
+        QCOMPARE(ask("e"), QByteArray("RPRT -1\n"));
+        QCOMPARE(ask("E 2"), QByteArray("RPRT 0\n"));
         QCOMPARE(panel.Writes(), std::vector<std::string>{Command(9410000, 2, 1)});
         QCOMPARE(Quarnel->Edit1->Text(), QString("9.410000"));
-        QCOMPARE(ask("e", "2\n"), QByteArray("2\n"));
-        QCOMPARE(ask("E 3", "RPRT -1\n"), QByteArray("RPRT -1\n"));
+        QCOMPARE(ask("e"), QByteArray("2\n"));
+        QCOMPARE(ask("E 3"), QByteArray("RPRT -1\n"));
         QCOMPARE(panel.Writes().size(), std::size_t{1});
         TMemoriesWindow* window = panel.Open();
         window->RecallViewRow(2);
-        QCOMPARE(ask("e", "5\n"), QByteArray("5\n"));
+        QCOMPARE(ask("e"), QByteArray("5\n"));
     }
 };
 

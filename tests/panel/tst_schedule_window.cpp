@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AskListener.h"
 #include "FreeLoopbackPort.h"
 #include "PanelFixture.h"
 #include "memories/Memory.h"
@@ -34,6 +35,7 @@
 #include "schedule/Calendar.h"
 #include "schedule/ScheduleList.h"
 
+using panel_testing::AskListener;
 using panel_testing::PanelFixture;
 using panel_testing::State;
 
@@ -111,15 +113,7 @@ struct SchedulePanel : PanelFixture {
             client.connectToHost("127.0.0.1", Quarnel->RemoteControl->Server().Port());
             if (!client.waitForConnected(5000)) return "<no connection>";
         }
-        client.write(line + "\n");
-        QByteArray got;
-        (void)QTest::qWaitFor(
-            [&] {
-                got += client.readAll();
-                return got.endsWith('\n');
-            },
-            5000);
-        return got;
+        return AskListener(client, line);
     }
     std::chrono::system_clock::time_point now = At(2025, 4, 7, 17, 30);
     std::vector<QString> announced;

@@ -52,6 +52,23 @@ std::string Read(const std::string& key, const std::string& name) {
     return registry.ReadString(name);
 }
 
+// Runs `action` with the process's file size limit at `bytes`, so that a write past it fails
+// (its signal ignored meanwhile), then puts the limit back; false when it could not be set or
+// put back.
+template <typename Action>
+bool UnderFileSizeLimit(qsizetype bytes, Action&& action) {
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(bytes);
+    signal(SIGXFSZ, SIG_IGN);
+    const bool limitedNow = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    if (limitedNow) action();
+    const bool restored = setrlimit(RLIMIT_FSIZE, &saved) == 0;
+    signal(SIGXFSZ, SIG_DFL);
+    return limitedNow && restored;
+}
+
 }  // namespace
 
 class TestRegistry : public QObject {
@@ -375,15 +392,9 @@ private slots:
             message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
             for (const QString& filler : fillers) QFile::remove(filler);
         } else {
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            rlimit limited = saved;
-            limited.rlim_cur = rlim_t(before.size() + 16);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-            message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
-            signal(SIGXFSZ, SIG_DFL);
+            QVERIFY(UnderFileSizeLimit(before.size() + 16, [&] {
+                message = MessageOf([] { Write(kStartup, "Frequency", std::string(400, 'x')); });
+            }));
         }
 
         QCOMPARE(message, QString("Failed to set data for 'Frequency'"));
@@ -418,21 +429,13 @@ private slots:
         QCOMPARE(stored.value("Form Positions/Form1.Top").toString(), QString("5"));
 
         const QByteArray written = FileBytes();
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = rlim_t(written.size() + 16);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         QString message;
-        {
+        QVERIFY(UnderFileSizeLimit(written.size() + 16, [&] {
             settings::TWriteBatch batch;
             Write(kPositions, "Form1.Left", "9");
             Write(kStartup, "Frequency", std::string(400, 'x'));
             message = MessageOf([&] { batch.Commit(); });
-        }
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
-        signal(SIGXFSZ, SIG_DFL);
+        }));
         QCOMPARE(message, QString("Failed to set data for 'Form1.Left'"));
         QCOMPARE(FileBytes(), written);
         QCOMPARE(Read(kStartup, "Frequency"), std::string("7.1"));

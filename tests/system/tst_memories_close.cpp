@@ -12,39 +12,22 @@
 #include "memories/Memory.h"
 #include "tools/PortsOnPty.h"
 #include "tools/Pty.h"
+#include "tools/XClient.h"
 
 using testing::MakeConfig;
 using testing::Pty;
+using testing::RunXClient;
+using testing::WaitForWindow;
 
 namespace {
 
 const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
 
-// What an X client program prints, or "" when it fails.
-QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// The first visible window of the process whose title holds `title`; "" when none comes.
-QString WaitForWindow(qint64 pid, const QString& title) {
-    for (int round = 0; round < 300; ++round) {
-        const QString found = Run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                              QString::number(pid), "--name", title})
-                                  .section('\n', 0, 0);
-        if (!found.isEmpty()) return found;
-        QTest::qWait(50);
-    }
-    return {};
-}
-
 // Whether the window has the keyboard focus, asked of the X server.
 bool WaitActive(const QString& window) {
     for (int round = 0; round < 200; ++round) {
-        if (Run("xdotool", {"getactivewindow"}) == window) return true;
-        Run("xdotool", {"windowactivate", "--sync", window});
+        if (RunXClient("xdotool", {"getactivewindow"}) == window) return true;
+        RunXClient("xdotool", {"windowactivate", "--sync", window});
         QTest::qWait(50);
     }
     return false;

@@ -11,21 +11,16 @@
 
 #include "tools/PortsOnPty.h"
 #include "tools/Pty.h"
+#include "tools/XClient.h"
 
 using testing::MakeConfig;
 using testing::Pty;
+using testing::RunXClient;
+using testing::WaitForWindow;
 
 namespace {
 
 const QString kProgram = QStringLiteral(QUARNEL_PROGRAM);
-
-// What an X client program prints, or "" when it fails.
-QString Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 // What the main window shows the user: its title, where its client area stands and how large it
 // is, and the pixels of its menu bar (a mirrored layout puts the menu on the right, another
@@ -58,18 +53,13 @@ public:
     // The look of its main window once the manager has shown it and it stands still.
     MainWindowLook Look() {
         if (!process_.waitForStarted()) return {};
-        const QString pid = QString::number(process_.processId());
-        QString window;
-        for (int round = 0; round < 300 && window.isEmpty(); ++round) {
-            window = Run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-            if (window.isEmpty()) QTest::qWait(50);
-        }
+        const QString window = WaitForWindow(process_.processId());
         if (window.isEmpty()) return {};
         MainWindowLook last;
         for (int same = 0, round = 0; same < 3 && round < 100; ++round) {
             QTest::qWait(100);
-            MainWindowLook now{Run("xprop", {"-id", window, "_NET_WM_NAME"}), Geometry(window),
-                               MenuBar(window)};
+            MainWindowLook now{RunXClient("xprop", {"-id", window, "_NET_WM_NAME"}),
+                               Geometry(window), MenuBar(window)};
             same = (!now.menuBar.isEmpty() && now.title == last.title &&
                     now.geometry == last.geometry && now.menuBar == last.menuBar)
                        ? same + 1
@@ -87,7 +77,7 @@ public:
 
 private:
     static QString Geometry(const QString& window) {
-        const QString info = Run("xwininfo", {"-id", window});
+        const QString info = RunXClient("xwininfo", {"-id", window});
         QStringList fields;
         for (const char* label :
              {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"}) {
