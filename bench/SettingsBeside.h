@@ -17,8 +17,8 @@
 namespace bench {
 
 // False when `file` could not be copied into `folder` as `name`.
-inline bool PrepareSettingsBeside(const QString& folder, const std::string& port1,
-                                  const char* file, const QString& name, const char* frequency) {
+inline bool PrepareSettingsBeside(const QString& folder, const std::string& port1, const char* file,
+                                  const QString& name, const char* frequency) {
     LinkPorts(folder, port1);
     const bool copied =
         QFile::copy(QString::fromLocal8Bit(file), folder + "/Kavro Programs/Quarnel/" + name);

@@ -19,6 +19,7 @@
 // error box, a text other than the one typed).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
 
     QTemporaryDir config;
     bench::UseOffscreenSettings(config);
+    // The in-memory device writes nowhere, but port 1 still names a device, as a chosen one does.
+    const QString device = config.filePath("device");
+    QFile(device).open(QIODevice::WriteOnly);
+    bench::LinkPorts(config.path(), device.toStdString());
     QApplication application(argc, argv);
 
     platform::Application().SetDialogHook(
