@@ -16,12 +16,20 @@
 
 namespace {
 
+// Under Wine the suites share one desktop with the others running beside them, whose windows
+// take the activation as they appear: a shown window is waited for with room for a loaded machine,
+// and nothing checked here needs this one to stay active.
+constexpr int ExposeTimeoutMs = 30000;
+
 struct Window {
     Window() {
         button.resize(80, 30);
+        // A button with the focus lets a press go when its window is deactivated; this one takes
+        // none, so each press's release still makes a click whatever window is active meanwhile.
+        button.setFocusPolicy(Qt::NoFocus);
         QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
         button.show();
-        ok = QTest::qWaitForWindowExposed(&button);
+        ok = QTest::qWaitForWindowExposed(&button, ExposeTimeoutMs);
     }
     QPushButton button;
     int clicks = 0;
@@ -92,7 +100,7 @@ private slots:
         if (modalBox) {
             box.setModal(true);
             box.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QVERIFY(QTest::qWaitForWindowExposed(&box, ExposeTimeoutMs));
         } else {
             window.button.hide();
         }
@@ -102,7 +110,7 @@ private slots:
         // Once the box is gone, new input reaches the window again.
         box.hide();
         window.button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.button));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.button, ExposeTimeoutMs));
         window.Click();
         QTRY_COMPARE(window.clicks, 1);
         QVERIFY(window.button.isVisible());
@@ -130,9 +138,9 @@ private slots:
             };
         }
         window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+        edit->setFocus();  // the box the window hands its keys to, active or not
+        QCOMPARE(window.focusWidget(), edit);
         int changes = 0;
         connect(edit, &QLineEdit::textChanged, [&] { ++changes; });
         QWindow* handle = window.windowHandle();
