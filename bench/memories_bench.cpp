@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanelStart.h"
@@ -43,6 +44,7 @@
 #include "memories-window/MemoryTableModel.h"
 #include "memories/Memory.h"
 #include "memories/MemoryFile.h"
+#include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "receiver/Commands.h"
 #include "settings/StorePaths.h"
@@ -146,10 +148,12 @@ void BenchOpen(PaintStamp& application) {
 
 // Enter on the table's first row, tuned to what Set sends, beside a click on Set.
 void BenchRecall(int count, WireTap& wire) {
-    memories::Memory& first = Quarnel->MemoryList().Rows().front();
+    memories::Memory first = Quarnel->MemoryList().Rows().front();
     first.hz = 145300000;
     first.mode = Quarnel->Model().ModeIndex();
     first.filter = Quarnel->Model().FilterIndex();
+    if (const auto refused = Quarnel->MemoryList().Edit(0, std::move(first)))
+        Fault("the first row cannot be tuned: " + *refused);
     Quarnel->Memories1Click(Quarnel->Memories1);
     QTableView* table = Quarnel->MemoriesWindow()->Table;
     table->setFocus();

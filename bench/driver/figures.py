@@ -280,6 +280,37 @@ MEMORIES_FIGURES = [
            floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss="memories_startup"),
 ]
 
+# ---- The schedule section -------------------------------------------------------------------
+
+SCHEDULE_FIGURES = [
+    Figure("schedule_read", "$schedule_rows broadcasts read from the file (median of 50)",
+           Median("schedule-read", "read_median_ms"), "ms", goal=under(50, "ms"),
+           miss="schedule_read"),
+    Figure("schedule_onnow",
+           "On the air now after a retune: the model's observer to the line shown (median of "
+           "1000 frequencies)",
+           Median("schedule-onnow", "onnow_median_ms"), "µs", goal=under(1, "ms"),
+           miss="schedule_onnow"),
+    Figure("schedule_onnow_worst", "The same, worst of 1000",
+           Median("schedule-onnow", "onnow_worst_ms"), "µs", goal=under(1, "ms"),
+           miss="schedule_onnow"),
+    Figure("schedule_open",
+           "Menu → Schedule to the list drawn, the schedule read at that moment (median of "
+           "$rounds)",
+           Median("schedule-open", "open_ms"), "ms", goal=under(150, "ms"), miss="schedule_open"),
+    Figure("schedule_all", "The whole list shown and drawn (median of $rounds)",
+           Median("schedule-open", "all_ms"), "ms", goal=under(150, "ms"), miss="schedule_open"),
+    Figure("startup_schedule",
+           "Start-up with the schedule beside the settings: to main window mapped (median of "
+           "$rounds)",
+           Median("startup-schedule", "mapped_ms"), "ms", Median("startup-quiet", "mapped_ms"),
+           floor_note=" (none)", goal=within(STARTUP_GOAL), miss="schedule_startup"),
+    Figure("memory_schedule",
+           "Peak memory with the schedule beside the settings, max RSS (median of $rounds)",
+           Median("startup-schedule", "maxrss_kb"), "MiB", Median("startup-quiet", "maxrss_kb"),
+           floor_note=" (none)", goal=within(MEMORIES_MEMORY_GOAL), miss="schedule_startup"),
+]
+
 # ---- The Windows section ----------------------------------------------------------------------
 
 WINDOWS_FIGURES = [

@@ -97,6 +97,19 @@ class Programs:
     def memories_recall_command(self, r, memories_list):
         return [str(self.memories), "recall", str(memories_list), str(r.clicks)]
 
+    @property
+    def schedule(self):
+        return self.build / "bench/schedule_bench"
+
+    def schedule_read_command(self, schedule_file):
+        return [str(self.schedule), "read", str(schedule_file)]
+
+    def schedule_open_command(self, schedule_file):
+        return [str(self.schedule), "open", str(schedule_file)]
+
+    def schedule_onnow_command(self, schedule_file):
+        return [str(self.schedule), "onnow", str(schedule_file)]
+
     def settings_close_command(self, r):
         return [str(self.build / "bench/settings_close_bench"), str(r.settings_megabytes),
                 str(r.rounds)]
@@ -164,6 +177,23 @@ class Runner:
                 raise BenchFailure("memories_bench could not write the list of memories")
         return path
 
+    # The schedule the runs with a schedule find: a real season's file when
+    # QUARNEL_SCHEDULE_FILE names one, else one of SCHEDULE rows in its shapes, written once.
+    SCHEDULE = 10000
+
+    def schedule_file(self):
+        given = os.environ.get("QUARNEL_SCHEDULE_FILE")
+        if given:
+            if not Path(given).is_file():
+                raise BenchFailure(f"QUARNEL_SCHEDULE_FILE names no file: {given}")
+            return Path(given)
+        path = self.scratch / "schedule.csv"
+        if not path.exists():
+            command = [str(self.programs.schedule), "write", str(path), str(self.SCHEDULE)]
+            if subprocess.run(command).returncode != 0:
+                raise BenchFailure("schedule_bench could not write the schedule")
+        return path
+
     def record(self, name):
         return self.results / f"{name}.txt"
 
@@ -174,7 +204,8 @@ class Runner:
     # probe), every other port an entry that is no device, so nothing ever reaches a system serial
     # port. "quiet": the stored settings restore nothing that sends a command; "first": none
     # stored; "remote": as quiet, with the listener switched on at a free loopback port;
-    # "memories": as quiet, with the long list of memories beside the settings.
+    # "memories": as quiet, with the long list of memories beside the settings; "schedule": as
+    # quiet, with the schedule beside the settings.
     def settings_folder(self, kind):
         folder = Path(tempfile.mkdtemp(prefix="config.", dir=self.scratch))
         ports = folder / "Kavro Programs/Quarnel/ports"
@@ -182,10 +213,12 @@ class Runner:
         for n in range(2, 15):
             (ports / f"com{n}").touch()
         settings = folder / "Kavro Programs/Quarnel.conf"
-        if kind in ("quiet", "remote", "memories"):
+        if kind in ("quiet", "remote", "memories", "schedule"):
             settings.write_text("[Startup]\nMode=1\n")
         if kind == "memories":
             shutil.copyfile(self.memories_list(), ports.parent / "memories.csv")
+        if kind == "schedule":
+            shutil.copyfile(self.schedule_file(), ports.parent / "schedule.csv")
         if kind == "remote":
             port = free_port()
             with open(settings, "a") as file:
@@ -220,13 +253,13 @@ class Runner:
 # ---- The steps -------------------------------------------------------------------------------
 
 # The kinds of start-up run: the floor, and the panel with the settings of each kind.
-STARTUP_KINDS = ["floor", "quiet", "first", "remote", "memories"]
+STARTUP_KINDS = ["floor", "quiet", "first", "remote", "memories", "schedule"]
 
 
 def startup(run):
     print(f"== start-up and peak memory: {run.r.rounds} rounds of the floor, the panel, "
           "the panel's first run, the panel with remote control on, the panel with "
-          f"{run.MEMORIES} memories", flush=True)
+          f"{run.MEMORIES} memories, the panel with a schedule", flush=True)
     programs = run.programs
     # One of each first, so that every measured run finds the system's caches warm.
     warm = run.scratch / "warm"
@@ -345,6 +378,26 @@ def memories(run):
                    "memories_bench recall")
 
 
+def schedule(run):
+    schedule_file = run.schedule_file()
+    print(f"== schedule: {schedule_file.name} read, opened to a drawn list ({run.r.rounds} runs), "
+          "what is on the air after a retune", flush=True)
+    run.run_output(run.programs.schedule_read_command(schedule_file), "schedule-read",
+                   "schedule_bench read")
+    with open(run.record("schedule-open"), "w") as record, \
+            open(run.results / "schedule-open.log", "w") as log:
+        # One run first, not counted, so that every measured run finds the system's caches warm.
+        for out in [subprocess.DEVNULL] + [record] * run.r.rounds:
+            os.sync()
+            done = subprocess.run(run.programs.schedule_open_command(schedule_file),
+                                  stdout=out, stderr=log)
+            if done.returncode != 0:
+                raise BenchFailure((run.results / "schedule-open.log").read_text()
+                                   + "schedule_bench open: the panel did not behave")
+    run.run_output(run.programs.schedule_onnow_command(schedule_file), "schedule-onnow",
+                   "schedule_bench onnow")
+
+
 def device_list(run):
     print("== the list of 20 serial devices, as the setup window builds it", flush=True)
     run.run_output(run.programs.devices_command(run.r), "devices", "device_list_bench")
@@ -364,4 +417,4 @@ def windows(run):
 
 # Every measurement, in the order they run.
 STEPS = [startup, phases_and_parts, idle, wire, component, settings_close, remote, memories,
-         device_list, windows]
+         schedule, device_list, windows]

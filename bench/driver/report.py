@@ -5,7 +5,7 @@ import subprocess
 from pathlib import Path
 from string import Template
 
-from figures import (FIGURES, MEMORIES_FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS,
+from figures import (FIGURES, MEMORIES_FIGURES, SCHEDULE_FIGURES, PARTS, PHASES, REMOTE_FIGURES, STARTUP_GOAL, UNITS,
                      WINDOWS_FIGURES, ratio_of)
 import measure
 from records import MissingFigure
@@ -124,7 +124,7 @@ def machine(run_info):
 
 def write(results, programs, rounds, run_info, doc):
     for name in ("startup-floor", "startup-quiet", "startup-first", "startup-remote",
-                 "startup-memories",
+                 "startup-memories", "startup-schedule",
                  *(f"parts-{part}" for part in ["none", "all", "floor", *dict(PARTS)]),
                  "phases-panel", "phases-floor"):
         if not results.has(name, "mapped_ms"):
@@ -146,6 +146,15 @@ def write(results, programs, rounds, run_info, doc):
             [str(programs.memories), "write", "<list>", str(measure.Runner.MEMORIES)]),
         "memories_open_command": " ".join(programs.memories_open_command("<list>")),
         "memories_recall_command": " ".join(programs.memories_recall_command(rounds, "<list>")),
+        "schedule_rows": f"{results.median('schedule-read', 'rows'):,.0f}",
+        "schedule_source": ("a real season's file (QUARNEL_SCHEDULE_FILE)"
+                            if os.environ.get("QUARNEL_SCHEDULE_FILE")
+                            else f"a file of {measure.Runner.SCHEDULE:,} rows in EiBi's shapes"),
+        "schedule_write_command": " ".join(
+            [str(programs.schedule), "write", "<file>", str(measure.Runner.SCHEDULE)]),
+        "schedule_read_command": " ".join(programs.schedule_read_command("<file>")),
+        "schedule_open_command": " ".join(programs.schedule_open_command("<file>")),
+        "schedule_onnow_command": " ".join(programs.schedule_onnow_command("<file>")),
         "read_memories": f"{results.median('memories-read', 'rows'):,.0f}",
         "import_memories": f"{results.median('memories-import', 'added'):,.0f}",
         "memories_long_write_command": " ".join(
@@ -163,8 +172,9 @@ def write(results, programs, rounds, run_info, doc):
     summary = [Shown(figure, results) for figure in FIGURES]
     remote = [Shown(figure, results) for figure in REMOTE_FIGURES]
     memories = [Shown(figure, results) for figure in MEMORIES_FIGURES]
+    schedule = [Shown(figure, results) for figure in SCHEDULE_FIGURES]
     windows = [Shown(figure, results) for figure in WINDOWS_FIGURES]
-    for shown in summary + remote + memories + windows:
+    for shown in summary + remote + memories + schedule + windows:
         values[shown.figure.key] = shown.panel_text
         values[f"{shown.figure.key}_ratio"] = shown.ratio_text
     values.update(start_up_tables(results))
@@ -185,10 +195,12 @@ def write(results, programs, rounds, run_info, doc):
     values["goals_missed"] = goals.removesuffix("\n")
     values["remote_goals_missed"] = missed(remote, values, texts).removesuffix("\n")
     values["memories_goals_missed"] = missed(memories, values, texts).removesuffix("\n")
+    values["schedule_goals_missed"] = missed(schedule, values, texts).removesuffix("\n")
     header = "| Figure | Panel | Floor | Ratio | Goal | Met |"
     values["summary_table"] = table(header, [shown.row(values) for shown in summary])
     values["remote_table"] = table(header, [shown.row(values) for shown in remote])
     values["memories_table"] = table(header, [shown.row(values) for shown in memories])
+    values["schedule_table"] = table(header, [shown.row(values) for shown in schedule])
     values["windows_table"] = table(header, [shown.row(values) for shown in windows])
     doc.write_text(Template((HERE / "report.md.in").read_text()).substitute(values))
 
@@ -246,7 +258,8 @@ def outputs(results):
                                    runs("panel      ", "startup-quiet"),
                                    runs("first run  ", "startup-first"),
                                    runs("remote on  ", "startup-remote"),
-                                   runs("memories   ", "startup-memories")]),
+                                   runs("memories   ", "startup-memories"),
+                                   runs("schedule   ", "startup-schedule")]),
         "quiet_bytes": distinct("startup-quiet", "pty_bytes"),
         "first_bytes": distinct("startup-first", "pty_bytes"),
         "threads_pty": results.fields("idle-pty", "threads")[0],
@@ -262,6 +275,9 @@ def outputs(results):
         "memories_read_runs": results.text("memories-read"),
         "memories_import_runs": results.text("memories-import"),
         "memories_recall_output": results.text("memories-recall"),
+        "schedule_read_output": results.text("schedule-read"),
+        "schedule_open_runs": results.text("schedule-open"),
+        "schedule_onnow_output": results.text("schedule-onnow"),
         "windows_runs": "\n".join([runs("quarnel.exe  ", "wine-startup"),
                                    runs("bare window  ", "wine-startup-floor")]),
     }

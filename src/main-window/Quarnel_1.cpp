@@ -14,6 +14,8 @@
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
+#include "schedule-window/ScheduleWindow.h"
+#include "schedule/ScheduleList.h"
 #include "settings/SettingsBlock.h"
 #include "setup-window/Quarnel_2.h"
 
@@ -128,9 +130,10 @@ void TQuarnel::FormClose(QObject*, TCloseAction&) {
                 settings::Write(registry, settings::kForm1Top, Quarnel->Top());
                 settings::Write(registry, settings::kForm1Left, Quarnel->Left());
             });
-            // The Memories window's place comes last, in a key of its own: a failure there
-            // costs none of the values above.
+            // The Memories and Schedule windows' places come last, each in a key of its own: a
+            // failure there costs none of the values above.
             if (memoriesWindow_) memoriesWindow_->StorePlace();
+            if (scheduleWindow_) scheduleWindow_->StorePlace();
         }
         batch.Commit();
     } catch (const std::exception& error) {
@@ -303,6 +306,14 @@ void TQuarnel::RemoteControl1Click(QObject*) {
 void TQuarnel::Memories1Click(QObject*) {
     if (!memoriesWindow_) memoriesWindow_ = new TMemoriesWindow(*memories_, this);
     memoriesWindow_->Open();
+}
+
+void TQuarnel::Schedule1Click(QObject*) {
+    if (!scheduleWindow_) {
+        schedule_ = std::make_unique<TScheduleList>(ScheduleFilePath());
+        scheduleWindow_ = new TScheduleWindow(*schedule_, *model_, *memories_, this);
+    }
+    scheduleWindow_->Open();
 }
 
 void TQuarnel::ShowModel(model::Change change) {

@@ -16,6 +16,8 @@
 #include "startup/StartupRestore.h"
 
 class TMemoriesWindow;
+class TScheduleList;
+class TScheduleWindow;
 
 // The main window: every receiver control, the serial link, the menu and the About box.
 class TQuarnel : public platform::TForm {
@@ -52,6 +54,7 @@ public:
     platform::TButton* Button5;           // "Off": switches the receiver off
     platform::TMenuItem* RemoteControl1;  // "Remote Control": switches the listener
     platform::TMenuItem* Memories1;       // "Memories": shows the Memories window (Ctrl+M)
+    platform::TMenuItem* Schedule1;       // "Schedule": shows the Schedule window
     TRemoteControl* RemoteControl;        // tuning from other programs
 
     // The accessor of the settings block that is running; null between blocks.
@@ -81,6 +84,7 @@ public:
     void Setup1Click(QObject* Sender);
     void RemoteControl1Click(QObject* Sender);
     void Memories1Click(QObject* Sender);
+    void Schedule1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
     // The receiver as the panel knows it.
@@ -89,6 +93,8 @@ public:
     TMemoryList& MemoryList() { return *memories_; }
     // The Memories window; null until it is first opened.
     TMemoriesWindow* MemoriesWindow() const { return memoriesWindow_; }
+    // The Schedule window, with the schedule it reads; null until it is first opened.
+    TScheduleWindow* ScheduleWindow() const { return scheduleWindow_; }
 
 private:
     void buildFromDefinition(std::unique_ptr<serial::SerialDevice> device);
@@ -103,6 +109,8 @@ private:
     std::unique_ptr<model::ReceiverModel> model_;
     std::unique_ptr<TMemoryList> memories_;
     TMemoriesWindow* memoriesWindow_ = nullptr;
+    std::unique_ptr<TScheduleList> schedule_;
+    TScheduleWindow* scheduleWindow_ = nullptr;
     // A frequency came from elsewhere while the user was typing in the entry box.
     bool frequencyWaiting_ = false;
 

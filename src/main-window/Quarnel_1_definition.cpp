@@ -8,6 +8,8 @@
 #include "platform/Application.h"
 #include "receiver/Commands.h"
 #include "resources/ProgramIcon.h"
+#include "schedule-window/ScheduleWindow.h"
+#include "schedule/ScheduleList.h"
 #include "serial/PortNames.h"
 #include "serial/SystemSerialDevice.h"
 
@@ -22,6 +24,7 @@ TQuarnel::TQuarnel(std::unique_ptr<serial::SerialDevice> device) {
 TQuarnel::~TQuarnel() {
     // The Memories window shows the list and the remote control acts on the model and the list:
     // both go before the members they use, which the window's own children would outlive.
+    delete scheduleWindow_;
     delete memoriesWindow_;
     delete RemoteControl;
 }
@@ -82,6 +85,7 @@ void TQuarnel::buildFromDefinition(std::unique_ptr<serial::SerialDevice> device)
     Setup1 = Menu1->AddItem("Setup");
     RemoteControl1 = Menu1->AddItem("Remote Control");
     Memories1 = Menu1->AddItem("Memories");
+    Schedule1 = Menu1->AddItem("Schedule");
     About1 = Menu1->AddItem("About");
     RemoteControl = new TRemoteControl(*model_, *memories_, RemoteControl1, this);
 }
@@ -120,6 +124,7 @@ void TQuarnel::wireEvents() {
     auto* memoriesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
     QObject::connect(memoriesKey, &QShortcut::activated, this,
                      [this] { Application().Dispatch([this] { Memories1Click(Memories1); }); });
+    Schedule1->OnClick = [this](QObject* sender) { Schedule1Click(sender); };
     // A remote set ends a scan, as the user's own hand on the panel does.
     RemoteControl->OnSet = [this] {
         if (memoriesWindow_) memoriesWindow_->StopScan();

@@ -1,25 +1,17 @@
 #include "memories-window/DeleteMemoriesCommand.h"
 
-#include <algorithm>
-#include <iterator>
+#include <utility>
 
-DeleteMemoriesCommand::DeleteMemoriesCommand(std::vector<memories::Memory>& list,
-                                             std::vector<std::size_t> rows,
-                                             std::function<void()> changed)
-    : QUndoCommand("Delete"), list_(list), changed_(std::move(changed)) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const std::size_t row : rows) removed_.emplace_back(row, list_.at(row));
-}
+DeleteMemoriesCommand::DeleteMemoriesCommand(TMemoryList& list, TMemoryList::RemovedRows removed)
+    : QUndoCommand("Delete"), list_(list), removed_(std::move(removed)) {}
 
 void DeleteMemoriesCommand::redo() {
-    for (auto it = removed_.rbegin(); it != removed_.rend(); ++it)
-        list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(it->first));
-    changed_();
+    if (std::exchange(done_, false)) return;
+    std::vector<std::size_t> rows;
+    for (const auto& [row, memory] : removed_) rows.push_back(row);
+    if (auto removed = list_.Delete(std::move(rows))) removed_ = std::move(*removed);
 }
 
 void DeleteMemoriesCommand::undo() {
-    for (const auto& [row, memory] : removed_)
-        list_.insert(list_.begin() + static_cast<std::ptrdiff_t>(row), memory);
-    changed_();
+    list_.Restore(removed_);
 }

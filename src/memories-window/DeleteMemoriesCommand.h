@@ -1,25 +1,20 @@
 #pragma once
 
 #include <QUndoCommand>
-#include <cstddef>
-#include <functional>
-#include <utility>
-#include <vector>
 
-#include "memories/Memory.h"
+#include "memories/MemoryList.h"
 
-// Deleting rows of the list, undone by putting them back where they were.
+// A delete the list has made, undone by asking the list to put the rows back where they were,
+// and redone by asking it to take them out again.
 class DeleteMemoriesCommand : public QUndoCommand {
 public:
-    // `rows` are indexes into `list`; `changed` runs after each delete and undo.
-    DeleteMemoriesCommand(std::vector<memories::Memory>& list, std::vector<std::size_t> rows,
-                          std::function<void()> changed);
+    DeleteMemoriesCommand(TMemoryList& list, TMemoryList::RemovedRows removed);
 
     void redo() override;
     void undo() override;
 
 private:
-    std::vector<memories::Memory>& list_;
-    std::vector<std::pair<std::size_t, memories::Memory>> removed_;  // by ascending index
-    std::function<void()> changed_;
+    TMemoryList& list_;
+    TMemoryList::RemovedRows removed_;  // by ascending index
+    bool done_ = true;                  // the list made the delete before the push
 };

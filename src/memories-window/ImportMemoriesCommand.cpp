@@ -1,6 +1,7 @@
 #include "memories-window/ImportMemoriesCommand.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -26,31 +27,63 @@ std::size_t Fingerprint(const std::vector<memories::Memory>& rows) {
 
 }  // namespace
 
-ImportMemoriesCommand::ImportMemoriesCommand(TMemoryList& list, std::vector<memories::Memory> rows,
-                                             std::function<void()> changed,
+ImportMemoriesCommand::ImportMemoriesCommand(TMemoryList& list, Kind kind,
                                              std::function<void()> refused)
-    : QUndoCommand("Import"),
-      list_(list),
-      other_(std::move(rows)),
-      changed_(std::move(changed)),
-      refused_(std::move(refused)) {}
+    : QUndoCommand("Import"), list_(list), kind_(kind), refused_(std::move(refused)) {
+    Left();
+}
+
+ImportMemoriesCommand::ImportMemoriesCommand(TMemoryList& list, std::vector<std::size_t> added,
+                                             std::function<void()> refused)
+    : ImportMemoriesCommand(list, Added, std::move(refused)) {
+    added_ = std::move(added);
+}
+
+ImportMemoriesCommand::ImportMemoriesCommand(TMemoryList& list,
+                                             std::vector<memories::Memory> replaced,
+                                             std::function<void()> refused)
+    : ImportMemoriesCommand(list, Replaced, std::move(refused)) {
+    other_ = std::move(replaced);
+}
 
 void ImportMemoriesCommand::redo() {
-    Swap();
+    if (std::exchange(done_, true) || !StillAsLeft()) return;
+    // A list that refuses (the other program's version kept and read) has cleared the stack.
+    if (kind_ == Replaced) {
+        auto replaced = list_.Replace(other_);
+        if (!replaced) return;
+        other_ = std::move(*replaced);
+    } else {
+        auto added = list_.Merge(other_);
+        if (!added) return;
+        added_ = std::move(*added);
+    }
+    Left();
 }
 
 void ImportMemoriesCommand::undo() {
-    Swap();
+    done_ = false;
+    if (!StillAsLeft()) return;
+    if (kind_ == Replaced) {
+        auto replaced = list_.Replace(other_);
+        if (!replaced) return;
+        other_ = std::move(*replaced);
+    } else {
+        auto removed = list_.Delete(added_);
+        if (!removed) return;
+        other_.clear();
+        for (auto& [row, memory] : *removed) other_.push_back(std::move(memory));
+    }
+    Left();
 }
 
-void ImportMemoriesCommand::Swap() {
-    if (done_ && Fingerprint(list_.Rows()) != left_) {
-        setObsolete(true);
-        refused_();
-        return;
-    }
-    done_ = true;
-    other_ = list_.Replace(std::move(other_));
+bool ImportMemoriesCommand::StillAsLeft() {
+    if (Fingerprint(list_.Rows()) == left_) return true;
+    setObsolete(true);
+    refused_();
+    return false;
+}
+
+void ImportMemoriesCommand::Left() {
     left_ = Fingerprint(list_.Rows());
-    changed_();
 }

@@ -9,26 +9,35 @@
 
 class TMemoryList;
 
-// An import that added to the list or replaced it, undone by putting the list back as it was
-// before, and done again by putting back the list as the import left it. A list changed since
-// by something that is not undone (a store, an edit, a move) is not put back, which would drop
-// that change: the command then goes, and `refused` says so.
+// An import the list has made, added or replacing, undone by asking the list to take the added
+// rows out again or to put back the rows it replaced, and redone by asking it to make the import
+// again. A list changed since by something that is not undone (a store, an edit, a move) is not
+// put back, which would drop that change: the command then goes, and `refused` says so.
 class ImportMemoriesCommand : public QUndoCommand {
 public:
-    // `rows`: the list as the import leaves it; `changed` runs after each do and undo.
-    ImportMemoriesCommand(TMemoryList& list, std::vector<memories::Memory> rows,
-                          std::function<void()> changed, std::function<void()> refused);
+    enum Kind { Added, Replaced };
+    // For an add, `added` holds the indexes the list gave the imported rows; for a replace,
+    // `replaced` holds the rows the list held before.
+    ImportMemoriesCommand(TMemoryList& list, std::vector<std::size_t> added,
+                          std::function<void()> refused);
+    ImportMemoriesCommand(TMemoryList& list, std::vector<memories::Memory> replaced,
+                          std::function<void()> refused);
 
     void redo() override;
     void undo() override;
 
 private:
-    void Swap();
+    ImportMemoriesCommand(TMemoryList& list, Kind kind, std::function<void()> refused);
+    // False, the command gone, when the list is no longer as this command left it.
+    bool StillAsLeft();
+    void Left();
 
     TMemoryList& list_;
-    std::vector<memories::Memory> other_;  // the list that is not shown: before or after
+    Kind kind_;
+    std::vector<std::size_t> added_;       // an add, done: where the imported rows are
+    std::vector<memories::Memory> other_;  // a replace: the rows not in the list; an add,
+                                           // undone: the rows taken out
     std::size_t left_ = 0;                 // what the list held when this command last left it
-    bool done_ = false;
-    std::function<void()> changed_;
+    bool done_ = true;                     // the list made the import before the push
     std::function<void()> refused_;
 };

@@ -9,14 +9,20 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "core/Exception.h"
 #include "memories-window/DeleteMemoriesCommand.h"
@@ -27,6 +33,7 @@
 #include "memories/MemoryList.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Placement.h"
 #include "resources/ProgramIcon.h"
 #include "settings/SettingsBlock.h"
 
@@ -63,6 +70,23 @@ private:
     QString text_;
 };
 
+QList<platform::ScreenArea> Screens() {
+    QList<platform::ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    return screens;
+}
+
+// Ends its hold on the list's reloads with the editor it belongs to.
+class EditorHold : public QObject {
+public:
+    EditorHold(QWidget* editor, std::unique_ptr<TMemoryList::EditHold> hold)
+        : QObject(editor), hold_(std::move(hold)) {}
+
+private:
+    std::unique_ptr<TMemoryList::EditHold> hold_;
+};
+
 QPushButton* Button(const QString& caption, const QString& accessibleName, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setAccessibleName(accessibleName);
@@ -71,19 +95,55 @@ QPushButton* Button(const QString& caption, const QString& accessibleName, QWidg
 
 }  // namespace
 
+// The cells' editors: each holds the list's reloads while it is open, so another program's change
+// waits for the edit and its question instead of dropping it.
+class MemoryDelegate : public QStyledItemDelegate {
+public:
+    MemoryDelegate(TMemoryList& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            new EditorHold(editor, list_.HoldReloads());
+            open_ = editor;
+        }
+        return editor;
+    }
+
+    // Stores the value of the editor that is open, and closes it.
+    void CommitOpen() {
+        QWidget* editor = open_;
+        if (!editor || !editor->isVisible()) return;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+private:
+    TMemoryList& list_;
+    mutable QPointer<QWidget> open_;
+};
+
 TMemoriesWindow::TMemoriesWindow(TMemoryList& list, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), list_(list) {
     Dialogs = StandardMemoriesDialogs(this);
     UseDwellTimer(std::make_unique<QtDwellTimer>());
     Build();
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileChanged(); });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileChanged(); });
+    connect(&list_, &TMemoryList::Changed, this,
+            [this](const MemoryListChange& change) { ListChanged(change); });
+    list_.AskPutOver = [this](MemoryListChange::Kind change) { return PutOver(change); };
     qApp->installEventFilter(this);
 }
 
 TMemoriesWindow::~TMemoriesWindow() {
     qApp->removeEventFilter(this);
     scan_->Stop();
+    // A value being typed is stored now, while everything its storing touches is here (the
+    // widgets' own teardown would move the focus off it later). Nobody is asked, the program may
+    // be ending: a file another program changed meanwhile is kept as it is.
+    list_.AskPutOver = nullptr;
+    delegate_->CommitOpen();
+    disconnect(&list_, nullptr, this, nullptr);
 }
 
 void TMemoriesWindow::Build() {
@@ -93,12 +153,9 @@ void TMemoriesWindow::Build() {
         "The link to the receiver is output only: a scan cannot stop on a signal by itself. "
         "Press Stop, or use the main window, to stay on a channel.");
 
-    Rows = new MemoryTableModel(list_.Rows(), this);
+    Rows = new MemoryTableModel(list_, this);
     Rows->OnRefused = [this](const std::string& reason) { Refuse(reason); };
-    Rows->OnEdited = [this] {
-        Status->clear();
-        Commit();
-    };
+    Rows->OnEdited = [this] { Status->clear(); };
     auto* filter = new MemoryFilter(this);
     View = filter;
     View->setSourceModel(Rows);
@@ -118,12 +175,19 @@ void TMemoriesWindow::Build() {
     Table = new QTableView(this);
     Table->setAccessibleName("Memories");
     Table->setModel(View);
+    delegate_ = new MemoryDelegate(list_, Table);
+    Table->setItemDelegate(delegate_);
     Table->setSortingEnabled(true);
     Table->sortByColumn(-1, Qt::AscendingOrder);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::AnyKeyPressed);
-    Table->horizontalHeader()->setStretchLastSection(true);
+    // Every heading whole: a column is at least as wide as its heading needs.
+    QHeaderView* header = Table->horizontalHeader();
+    header->setStretchLastSection(true);
+    for (int column = 0; column < MemoryTableModel::ColumnCount; ++column)
+        header->resizeSection(
+            column, std::max(header->defaultSectionSize(), header->sectionSizeHint(column)));
     Table->verticalHeader()->hide();
     connect(Table, &QTableView::activated, this,
             [this](const QModelIndex& index) { RecallViewRow(index.row()); });
@@ -172,10 +236,10 @@ void TMemoriesWindow::Build() {
     // Undo and redo work anywhere in the window.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this,
-            [this] { Application().Dispatch([this] { Undo.undo(); }); });
+            [this] { Application().Dispatch([this] { StepUndo(true); }); });
     auto* redo = new QShortcut(QKeySequence::Redo, this);
     connect(redo, &QShortcut::activated, this,
-            [this] { Application().Dispatch([this] { Undo.redo(); }); });
+            [this] { Application().Dispatch([this] { StepUndo(false); }); });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
@@ -219,7 +283,6 @@ void TMemoriesWindow::Open() {
         placeRestored_ = true;
         RestorePlace();
     }
-    WatchFile();
     ShowState();
     show();
     raise();
@@ -229,11 +292,49 @@ void TMemoriesWindow::Open() {
 void TMemoriesWindow::RestorePlace() {
     RunSettingsBlock(settings::kMemories, [this](settings::TRegistry& registry) {
         if (registry.ReadString(settings::kMemoriesTop.name).empty()) return;
-        move(settings::Read(registry, settings::kMemoriesLeft),
-             settings::Read(registry, settings::kMemoriesTop));
-        resize(settings::Read(registry, settings::kMemoriesWidth),
-               settings::Read(registry, settings::kMemoriesHeight));
+        const QPoint corner =
+            platform::ReachablePosition({settings::Read(registry, settings::kMemoriesLeft),
+                                         settings::Read(registry, settings::kMemoriesTop)});
+        const QSize size =
+            QSize(
+                std::clamp(settings::Read(registry, settings::kMemoriesWidth), 1, QWIDGETSIZE_MAX),
+                std::clamp(settings::Read(registry, settings::kMemoriesHeight), 1, QWIDGETSIZE_MAX))
+                .expandedTo(minimumSizeHint());
+        const QList<platform::ScreenArea> screens = Screens();
+        // The frame's own size is known only once the manager has framed it: checked again then.
+        const QRect place = screens.isEmpty()
+                                ? QRect(corner, size)
+                                : platform::RescueFrame(QRect(corner, size), 1, screens);
+        broughtOnScreen_ = place.topLeft() != corner;
+        move(place.topLeft());
+        resize(place.size());
+        placeCheckPending_ = true;
     });
+}
+
+bool TMemoriesWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (placeCheckPending_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        CheckFramedPlace();
+    return handled;
+}
+
+void TMemoriesWindow::CheckFramedPlace() {
+    if (!isVisible() || !windowHandle()) return;
+    const QRect client = geometry();
+    const QRect frame = client.marginsAdded(windowHandle()->frameMargins());
+    if (frame == client) return;  // no frame yet
+    placeCheckPending_ = false;
+    const QList<platform::ScreenArea> screens = Screens();
+    if (screens.isEmpty()) return;
+    QRect rescued = platform::RescueFrame(frame, client.top() - frame.top(), screens);
+    // Brought back from off every screen: whole on it, as the frame really is.
+    if (broughtOnScreen_)
+        rescued.moveTopLeft(
+            platform::FitInto(rescued, platform::NearestScreen(rescued, screens).available));
+    if (rescued == frame) return;
+    resize(client.size() - (frame.size() - rescued.size()));
+    move(rescued.topLeft());
 }
 
 void TMemoriesWindow::StorePlace() {
@@ -290,44 +391,44 @@ void TMemoriesWindow::Refuse(const std::string& reason) {
     Status->setText("Not stored: " + QString::fromStdString(reason));
 }
 
-void TMemoriesWindow::WatchFile() {
-    const QString folder = QFileInfo(list_.Path()).absolutePath();
-    if (!watcher_.directories().contains(folder) && QFileInfo::exists(folder))
-        watcher_.addPath(folder);
-    if (!watcher_.files().contains(list_.Path()) && QFileInfo::exists(list_.Path()))
-        watcher_.addPath(list_.Path());
-}
-
-void TMemoriesWindow::Commit() {
-    if (list_.ChangedOnDisk() &&
-        !Dialogs.Ask(QFileInfo(list_.Path()).fileName() +
-                     " was changed by another program. Replace it with the list shown?\n"
-                     "No reads the file again and drops the change made here.")) {
-        list_.Reload();
-        Reloaded();
-        return;
-    }
-    list_.Save();
-    WatchFile();
-}
-
-void TMemoriesWindow::FileChanged() {
-    WatchFile();
-    if (!list_.ChangedOnDisk()) return;
-    // Every change made here is written as it is made: nothing here is left to lose.
-    StopScan();
-    list_.Reload();
-    Reloaded();
-}
-
-void TMemoriesWindow::Reloaded() {
-    Undo.clear();
-    Rows->Reset();
+void TMemoriesWindow::ListChanged(const MemoryListChange& change) {
+    // A store, an edit and a merge leave every row where it was; anything else moves them.
+    if (change.kind != MemoryListChange::Edited && change.kind != MemoryListChange::Appended)
+        StopScan();
+    if (change.kind != MemoryListChange::Reloaded) return;
+    if (stepping_)
+        clearAfterStep_ = true;
+    else
+        Undo.clear();
     Status->clear();
     if (const std::optional<std::string> problem = list_.TakeProblem())
         platform::MessageDlg(QString::fromStdString(*problem), platform::TMsgDlgType::mtError,
                              {platform::TMsgDlgBtn::mbOK}, 0);
     ShowState();
+}
+
+void TMemoriesWindow::StepUndo(bool back) {
+    {
+        const QScopedValueRollback<bool> stepping(stepping_, true);
+        if (back)
+            Undo.undo();
+        else
+            Undo.redo();
+    }
+    if (std::exchange(clearAfterStep_, false)) Undo.clear();
+}
+
+bool TMemoriesWindow::PutOver(MemoryListChange::Kind change) {
+    const QString file = QFileInfo(list_.Path()).fileName();
+    if (change == MemoryListChange::Edited)
+        return Dialogs.PutOver(file +
+                               " was changed by another program while this value was edited.\n"
+                               "Keep the other version (the edit is dropped), or put the list "
+                               "shown, with the edit, over it?");
+    return Dialogs.PutOver(file +
+                           " was changed by another program.\n"
+                           "Keep the other version (this change is dropped), or put the list "
+                           "shown, with the change, over it?");
 }
 
 std::vector<std::size_t> TMemoriesWindow::SelectedRows() const {
@@ -340,19 +441,12 @@ std::vector<std::size_t> TMemoriesWindow::SelectedRows() const {
 }
 
 void TMemoriesWindow::StoreClick() {
-    if (list_.ReadOnly()) return;
-    const model::ReceiverModel& model = list_.Model();
-    if (!model.State().FrequencyHz) throw core::Exception("There is no frequency to store.");
-    memories::Memory memory;
-    memory.location = list_.NextFreeLocation();
-    memory.hz = *model.State().FrequencyHz;
-    memory.mode = model.ModeIndex();
-    memory.filter = model.FilterIndex();
+    const std::optional<std::size_t> row = list_.StoreTuned();
+    if (!row) return;
     // The main window shows the frequency stored, the receiver's, not a text never sent.
-    model.ShowFrequency();
-    const int row = Rows->Append(std::move(memory));
-    Commit();
-    const QModelIndex name = View->mapFromSource(Rows->index(row, MemoryTableModel::Name));
+    list_.Model().ShowFrequency();
+    const QModelIndex name =
+        View->mapFromSource(Rows->index(static_cast<int>(*row), MemoryTableModel::Name));
     Table->setFocus();
     Table->setCurrentIndex(name);
     Table->edit(name);
@@ -363,10 +457,8 @@ void TMemoriesWindow::DeleteClick() {
     const std::vector<std::size_t> rows = SelectedRows();
     if (rows.empty()) return;
     StopScan();
-    Undo.push(new DeleteMemoriesCommand(list_.Rows(), rows, [this] {
-        Rows->Reset();
-        Commit();
-    }));
+    if (std::optional<TMemoryList::RemovedRows> removed = list_.Delete(rows))
+        Undo.push(new DeleteMemoriesCommand(list_, std::move(*removed)));
 }
 
 void TMemoriesWindow::MoveClick(int by) {
@@ -378,13 +470,10 @@ void TMemoriesWindow::MoveClick(int by) {
     const std::size_t from = static_cast<std::size_t>(View->mapToSource(current).row());
     Table->sortByColumn(-1, Qt::AscendingOrder);
     View->sort(-1);
-    std::vector<memories::Memory>& rows = list_.Rows();
     const auto to = static_cast<std::ptrdiff_t>(from) + by;
-    if (to < 0 || to >= static_cast<std::ptrdiff_t>(rows.size())) return;
+    if (to < 0 || to >= static_cast<std::ptrdiff_t>(list_.Rows().size())) return;
     StopScan();
-    std::swap(rows[from], rows[static_cast<std::size_t>(to)]);
-    Rows->Reset();
-    Commit();
+    if (!list_.Move(from, by)) return;
     Table->setCurrentIndex(View->mapFromSource(Rows->index(static_cast<int>(to), column)));
 }
 
@@ -428,18 +517,22 @@ void TMemoriesWindow::ImportClick() {
                     .arg(imported.rows.size()));
         if (choice == ImportChoice::Cancel) return;
         StopScan();
-        Undo.push(new ImportMemoriesCommand(
-            list_, list_.AfterImport(imported, choice == ImportChoice::Replace),
-            [this] {
-                StopScan();
-                Rows->Reset();
-                Commit();
-            },
-            [this] {
-                Status->setText(
-                    "The import cannot be undone: the list has changed since, and undoing it "
-                    "would lose that change.");
-            }));
+        const auto refused = [this] {
+            Status->setText(
+                "The import cannot be undone: the list has changed since, and undoing it "
+                "would lose that change.");
+        };
+        // The rows are placed among the list's (or alone, for a replace) before the list takes
+        // them, so the report says which moved.
+        if (choice == ImportChoice::Replace) {
+            memories::PlaceImported({}, imported);
+            if (auto replaced = list_.Replace(std::move(imported.rows)))
+                Undo.push(new ImportMemoriesCommand(list_, std::move(*replaced), refused));
+        } else {
+            memories::PlaceImported(list_.Rows(), imported);
+            if (auto added = list_.Merge(std::move(imported.rows)))
+                Undo.push(new ImportMemoriesCommand(list_, std::move(*added), refused));
+        }
     }
     platform::DetailedMessageDlg(QString::fromStdString(imported.report.Summary()),
                                  QString::fromStdString(imported.report.Details()),

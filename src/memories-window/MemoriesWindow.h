@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QUndoStack>
 #include <QWidget>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "memories-window/MemoriesDialogs.h"
 #include "memories-window/MemoryScan.h"
+#include "memories/MemoryList.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,11 +16,12 @@ class QSortFilterProxyModel;
 class QSpinBox;
 class QTableView;
 class MemoryTableModel;
-class TMemoryList;
+class MemoryDelegate;
 
 // The Memories window: the list as a table to sort, filter, edit, store into, recall from and
 // scan, and the list's imports and exports. It belongs to the main window (hides and returns
-// with it), and is made the first time it is opened.
+// with it), and is made the first time it is opened. It shows the list and asks it for every
+// change (TMemoryList); a value being edited holds the list's reloads until the edit ends.
 class TMemoriesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -65,26 +66,33 @@ public:
     void RecallViewRow(int row);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build();
     void RestorePlace();
-    // The list has changed by the user's hand: written to the file, unless another program
-    // changed the file meanwhile and the user would rather have theirs.
-    void Commit();
-    // The file changed on disk: read again (every change is written as it is made).
-    void FileChanged();
-    void Reloaded();
+    // Once the manager has framed the window, the frame itself is brought within reach.
+    void CheckFramedPlace();
+    // The list changed: a scan on rows that moved ends; a reload ends the undo history.
+    void ListChanged(const MemoryListChange& change);
+    // Ctrl+Z (back) or Ctrl+Y. A reload during it (another program's version kept) ends the
+    // history once the step is over, not under the command being run.
+    void StepUndo(bool back);
+    // Whether the change made here goes over another program's change to the file.
+    bool PutOver(MemoryListChange::Kind change);
     void ShowState();
     void Refuse(const std::string& reason);
     std::vector<std::size_t> SelectedRows() const;
-    void WatchFile();
 
     TMemoryList& list_;
+    MemoryDelegate* delegate_ = nullptr;
     std::unique_ptr<DwellTimer> timer_;
     std::unique_ptr<MemoryScan> scan_;
-    QFileSystemWatcher watcher_;
     bool placeRestored_ = false;
+    bool placeCheckPending_ = false;  // placed from the store, frame not known yet
+    bool broughtOnScreen_ = false;    // the stored place was off every screen
+    bool stepping_ = false;           // an undo or redo is running
+    bool clearAfterStep_ = false;     // the list was read again during it
 };

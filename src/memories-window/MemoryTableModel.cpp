@@ -3,15 +3,22 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "memories/MemoryList.h"
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "receiver/Commands.h"
 #include "receiver/FrequencyText.h"
 
-MemoryTableModel::MemoryTableModel(std::vector<memories::Memory>& rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(rows) {}
+MemoryTableModel::MemoryTableModel(TMemoryList& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list) {
+    connect(&list_, &TMemoryList::Changing, this,
+            [this](const MemoryListChange& change) { Changing(change); });
+    connect(&list_, &TMemoryList::Changed, this,
+            [this](const MemoryListChange& change) { Changed(change); });
+}
 
 int MemoryTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(list_.Rows().size());
 }
 
 int MemoryTableModel::columnCount(const QModelIndex& parent) const {
@@ -20,7 +27,7 @@ int MemoryTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
+    const memories::Memory& memory = list_.Rows()[static_cast<std::size_t>(index.row())];
     static const QStringList modes = platform::Captions(receiver::kModes);
     static const QStringList filters = platform::Captions(receiver::kFilters);
     const auto choice = [](const QStringList& captions, int row) {
@@ -74,13 +81,18 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (readOnly_ || !index.isValid() || index.row() >= rowCount()) return false;
     const bool check = index.column() == Skip && role == Qt::CheckStateRole;
     if (!check && role != Qt::EditRole) return false;
-    memories::Memory& memory = rows_[static_cast<std::size_t>(index.row())];
-    if (const std::optional<std::string> refused = Store(memory, index.column(), value)) {
+    const auto row = static_cast<std::size_t>(index.row());
+    memories::Memory memory = list_.Rows()[row];
+    std::optional<std::string> refused = Store(memory, index.column(), value);
+    // A file that cannot be written is shown as a handler's failure is: the edit stands.
+    const bool written = platform::Application().TryDispatch([&] {
+        if (!refused) refused = list_.Edit(row, std::move(memory));
+    });
+    if (refused) {
         if (OnRefused) OnRefused(*refused);
         return false;
     }
-    emit dataChanged(index, index);
-    if (OnEdited) OnEdited();
+    if (written && OnEdited) OnEdited();
     return true;
 }
 
@@ -101,8 +113,6 @@ std::optional<std::string> MemoryTableModel::Store(memories::Memory& memory, int
             bool number = false;
             const int location = value.toString().trimmed().toInt(&number);
             if (!number || location < 0) return "A location is a whole number, 0 or more.";
-            const auto self = static_cast<std::size_t>(&memory - rows_.data());
-            if (auto refused = memories::RefuseLocation(rows_, location, self)) return refused;
             memory.location = location;
             return std::nullopt;
         }
@@ -128,23 +138,41 @@ std::optional<std::string> MemoryTableModel::Store(memories::Memory& memory, int
     }
 }
 
-void MemoryTableModel::Reset() {
-    beginResetModel();
-    endResetModel();
+void MemoryTableModel::Changing(const MemoryListChange& change) {
+    switch (change.kind) {
+        case MemoryListChange::Edited:
+            break;
+        case MemoryListChange::Appended:
+            beginInsertRows({}, static_cast<int>(change.first),
+                            static_cast<int>(change.first + change.count) - 1);
+            break;
+        default:
+            beginResetModel();
+            break;
+    }
+}
+
+void MemoryTableModel::Changed(const MemoryListChange& change) {
+    switch (change.kind) {
+        case MemoryListChange::Edited:
+            emit dataChanged(index(static_cast<int>(change.first), 0),
+                             index(static_cast<int>(change.first), ColumnCount - 1));
+            break;
+        case MemoryListChange::Appended:
+            endInsertRows();
+            break;
+        default:
+            // The rows a scan stood on are gone.
+            current_.reset();
+            endResetModel();
+            break;
+    }
 }
 
 void MemoryTableModel::SetCurrent(std::optional<std::size_t> row) {
     const std::optional<std::size_t> before = std::exchange(current_, row);
     for (const std::optional<std::size_t>& changed : {before, row})
-        if (changed && *changed < rows_.size())
+        if (changed && *changed < list_.Rows().size())
             emit dataChanged(index(static_cast<int>(*changed), 0),
                              index(static_cast<int>(*changed), ColumnCount - 1));
-}
-
-int MemoryTableModel::Append(memories::Memory memory) {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
-    rows_.push_back(std::move(memory));
-    endInsertRows();
-    return row;
 }

@@ -9,8 +9,12 @@
 
 #include "memories/Memory.h"
 
-// The memories as a table: one row per memory, in the list's order. Cells edit in place; a value
-// the panel cannot send is refused with its reason (OnRefused), and nothing is stored.
+class TMemoryList;
+struct MemoryListChange;
+
+// The memories as a table: one row per memory, in the list's order, following the list's
+// changes. Cells edit in place by asking the list; a value the panel cannot send is refused with
+// its reason (OnRefused), and nothing is stored.
 class MemoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,7 +22,7 @@ public:
     // The value a column sorts by: numbers as numbers.
     static constexpr int kSortRole = Qt::UserRole;
 
-    MemoryTableModel(std::vector<memories::Memory>& rows, QObject* parent);
+    MemoryTableModel(TMemoryList& list, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,10 +31,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // The list changed underneath (a reload, a store, a delete, a move): shows it again.
-    void Reset();
-    // Adds the memory as the last row; its row.
-    int Append(memories::Memory memory);
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The row a scan stands on, shown highlighted; none when no scan runs.
     void SetCurrent(std::optional<std::size_t> row);
@@ -42,9 +42,12 @@ public:
     std::function<void()> OnEdited;
 
 private:
+    void Changing(const MemoryListChange& change);
+    void Changed(const MemoryListChange& change);
+    // The row with the column's value put in: why not, when the value cannot be.
     std::optional<std::string> Store(memories::Memory& memory, int column, const QVariant& value);
 
-    std::vector<memories::Memory>& rows_;
+    TMemoryList& list_;
     bool readOnly_ = false;
     std::optional<std::size_t> current_;
 };

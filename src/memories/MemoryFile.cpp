@@ -71,16 +71,20 @@ core::Result<void> MemoryFile::Write(const QByteArray& bytes) {
     return {};
 }
 
-bool MemoryFile::ChangedOnDisk() const {
+bool MemoryFile::LooksChanged() const {
     const QFileInfo info(path_);
     if (info.exists() != stamp_.exists) {
         return true;
     }
-    if (!info.exists()) {
-        return false;
-    }
-    if (info.size() != stamp_.size || info.lastModified() != stamp_.modified) {
+    return info.exists() && (info.size() != stamp_.size || info.lastModified() != stamp_.modified);
+}
+
+bool MemoryFile::ChangedOnDisk() const {
+    if (LooksChanged()) {
         return true;
+    }
+    if (!stamp_.exists) {
+        return false;
     }
     const auto bytes = ReadWhole(path_);
     return !bytes || HashOf(*bytes) != stamp_.hash;

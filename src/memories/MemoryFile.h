@@ -43,6 +43,9 @@ public:
     // Whether the file on disk differs from what the last Read or Write left (made, changed or
     // removed by another program).
     bool ChangedOnDisk() const;
+    // The same told from the file's size, time and being there alone, without reading it: a
+    // rewrite of the same size within the clock's resolution does not show.
+    bool LooksChanged() const;
 
 private:
     FileStamp stamp_;

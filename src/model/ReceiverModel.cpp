@@ -64,6 +64,7 @@ void ReceiverModel::SendFrequency(std::int32_t hz) {
     Send(receiver::FrequencyCommand(hz, state_.CurrentMode, state_.CurrentFilter),
          receiver::kFrequencyCommandBytes);
     state_.FrequencyHz = hz;
+    for (const auto& observer : tuningObservers_) observer();
 }
 
 void ReceiverModel::SendVolume() {

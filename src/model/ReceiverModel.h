@@ -110,6 +110,11 @@ public:
     // Called after each operation above has changed the state, with what it touched.
     using Observer = std::function<void(Change)>;
     void Observe(Observer observer) { observers_.push_back(std::move(observer)); }
+    // Called after every frequency command the link took, whoever sent it (the main window's
+    // own controls too): the frequency, mode and filter the receiver is tuned to.
+    void ObserveTuning(std::function<void()> observer) {
+        tuningObservers_.push_back(std::move(observer));
+    }
 
 private:
     void Tell(Change change) const;
@@ -121,6 +126,7 @@ private:
     bool pauseHeld_ = false;
     bool pausePending_ = false;
     std::vector<Observer> observers_;
+    std::vector<std::function<void()>> tuningObservers_;
 };
 
 }  // namespace model

@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -107,6 +109,23 @@ void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
 
 bool ModalBoxOpen() {
     return boxesShown > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
+int QuestionDlg(QWidget* parent, const QString& title, const QString& text,
+                const QStringList& buttons) {
+    if (Application().Terminating() || buttons.isEmpty()) return 0;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> pressable;
+    for (const QString& caption : buttons)
+        pressable.push_back(box.addButton(caption, QMessageBox::AcceptRole));
+    box.setDefaultButton(static_cast<QPushButton*>(pressable.front()));
+    box.setEscapeButton(pressable.front());
+    OpenBoxes().emplace_back(&box);
+    box.exec();
+    OpenBoxes().pop_back();
+    const auto pressed = std::find(pressable.begin(), pressable.end(), box.clickedButton());
+    return pressed == pressable.end() ? 0 : static_cast<int>(pressed - pressable.begin());
 }
 
 void CloseMessageBoxes() {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 #include "platform/Types.h"
+
+class QWidget;
 
 namespace platform {
 
@@ -24,7 +27,13 @@ void DetailedMessageDlg(const QString& text, const QString& details, TMsgDlgType
 void ShowMessageBox(const QString& title, const QString& text, TMsgDlgType type,
                     const QString& details = {});
 
-// Closes every box that ShowMessageBox has open, as OK would.
+// A modal question over `parent`, one button for each caption: the index of the one pressed. The
+// first is the default and the answer to Escape and the close box; it is also the answer, without
+// a box, while the application terminates, and when a termination closes the box.
+int QuestionDlg(QWidget* parent, const QString& title, const QString& text,
+                const QStringList& buttons);
+
+// Closes every box that ShowMessageBox or QuestionDlg has open, as OK (or the first button) would.
 void CloseMessageBoxes();
 
 // Whether a modal box is open: one of ShowMessageBox's (also one the dialog hook stands in for)

@@ -53,4 +53,12 @@ QPoint FitInto(const QRect& frame, const QRect& area) {
             Fit(frame.top(), frame.height(), area.top(), area.height())};
 }
 
+QRect RescueFrame(const QRect& frame, int titleBarHeight, const QList<ScreenArea>& screens) {
+    const QRect titleBar(frame.topLeft(), QSize(frame.width(), std::max(1, titleBarHeight)));
+    const QRect& area = NearestScreen(titleBar, screens).available;
+    QRect rescued(frame.topLeft(), frame.size().boundedTo(area.size()));
+    if (!TitleBarShows(titleBar, screens)) rescued.moveTopLeft(FitInto(rescued, area));
+    return rescued;
+}
+
 }  // namespace platform

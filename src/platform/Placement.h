@@ -28,4 +28,9 @@ const ScreenArea& NearestScreen(const QRect& area, const QList<ScreenArea>& scre
 // larger than the area keeps its top-left corner in it.
 QPoint FitInto(const QRect& frame, const QRect& area);
 
+// A resizable window's frame brought within reach: its size within the nearest screen's area,
+// and, when its title bar (the top `titleBarHeight` pixels) shows on no screen, moved just enough
+// to stand whole on that screen. Screens must not be empty.
+QRect RescueFrame(const QRect& frame, int titleBarHeight, const QList<ScreenArea>& screens);
+
 }  // namespace platform

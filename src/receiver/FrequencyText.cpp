@@ -154,8 +154,9 @@ std::string FormatFrequencyTextWholeHz(std::int64_t hz) {
 }
 
 std::string FormatFrequencyTextShort(std::int64_t hz) {
-    std::string text = FormatFrequencyTextWholeHz(hz);
-    while (text.ends_with('0') && !text.ends_with(".0")) text.pop_back();
+    std::string text = FixedMHzText(hz, 1, 6);
+    const std::size_t kept = text.find_last_not_of('0') + 1;
+    text.resize(std::max(kept, text.size() - 3));
     return text;
 }
 

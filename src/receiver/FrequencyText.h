@@ -62,8 +62,8 @@ std::string FormatFrequencyText(std::int32_t hz);
 // decoder's (which may read one beyond kMaxHz). A negative value gets a "-" in front.
 std::string FormatFrequencyTextWholeHz(std::int64_t hz);
 
-// The six-decimal text without the zeros it ends in, one decimal always kept ("145.3", "7.0",
-// "0.000005"): how a list shows a frequency.
+// The shortest MHz text of whole Hz with at least three decimals: trailing zeros of the six
+// dropped ("156.800", "7.0501", "7.000001", "0.000"), as the memories show a frequency.
 std::string FormatFrequencyTextShort(std::int64_t hz);
 
 // Whole Hz rounded to a multiple of 10 Hz, halves away from zero: the rounding at the fifth

@@ -28,6 +28,8 @@ inline constexpr Key kFormPositions{"Form Positions"};
 inline constexpr Key kRemoteControl{"Remote Control"};
 // The Memories window's place, made once the window has been used.
 inline constexpr Key kMemories{"Memories"};
+// The Schedule window's place, made once the window has been used, and where Update downloads.
+inline constexpr Key kSchedule{"Schedule"};
 
 struct TextValue {
     Key key;
@@ -72,6 +74,13 @@ inline constexpr NumberValue kMemoriesTop{kMemories, "Top", 80};
 inline constexpr NumberValue kMemoriesLeft{kMemories, "Left", 80};
 inline constexpr NumberValue kMemoriesWidth{kMemories, "Width", 640};
 inline constexpr NumberValue kMemoriesHeight{kMemories, "Height", 360};
+inline constexpr NumberValue kScheduleTop{kSchedule, "Top", 120};
+inline constexpr NumberValue kScheduleLeft{kSchedule, "Left", 120};
+inline constexpr NumberValue kScheduleWidth{kSchedule, "Width", 900};
+inline constexpr NumberValue kScheduleHeight{kSchedule, "Height", 480};
+// Where Update fetches the schedule from, over HTTPS: an address ending in "/" is a folder, to
+// which the season's file name (sked-a26.csv) is added.
+inline constexpr TextValue kScheduleAddress{kSchedule, "Address", "https://www.eibispace.de/dx/"};
 // The remote-control listener: on only for exactly "true"; loopback and rigctld's port by default.
 inline constexpr TextValue kRemoteEnabled{kRemoteControl, "Enabled", "false"};
 inline constexpr const char* kRemoteEnabledOn = "true";

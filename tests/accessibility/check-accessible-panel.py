@@ -394,14 +394,24 @@ def run_checks(panel, port, remote_port):
         xdotool("key", "alt+F4")  # the window manager closes it, as on any desktop
         wait_for(lambda: find_window(app, "Memories  Quarnel / Kavro") is None, 10)
 
+    # The Schedule window, from the menu by the keyboard: its tree with no schedule read yet.
+    frequency.queryComponent().grabFocus()
+    xdotool("key", "--delay", 200, "F10", "Down", "Down", "Down", "Down", "Return")
+    schedule = wait_for(lambda: find_window(app, "Schedule  Quarnel / Kavro"), 10)
+    check(schedule is not None, "F10, Down four times and Enter open the Schedule window")
+    if schedule is not None:
+        check_tree("Schedule window", schedule, "schedule")
+        xdotool("key", "alt+F4")
+        wait_for(lambda: find_window(app, "Schedule  Quarnel / Kavro") is None, 10)
+
     # A box is an alert, so its text is read when it opens: the About box, through the same
     # box as every error, opened from the keyboard the other way: Alt moves to the menu bar,
-    # Down opens the menu at its first item (Setup, Remote Control, Memories, About).
+    # Down opens the menu at its first item (Setup, Remote Control, Memories, Schedule, About).
     frequency.queryComponent().grabFocus()
-    xdotool("key", "--delay", 200, "alt", "Down", "Down", "Down", "Down", "Return")
+    xdotool("key", "--delay", 200, "alt", "Down", "Down", "Down", "Down", "Down", "Return")
     alert = wait_for(lambda: next((w for w in app if w is not None and
                                    w.getRole() == pyatspi.ROLE_ALERT), None), 10)
-    check(alert is not None, "Alt, Down four times and Enter open the box as an alert")
+    check(alert is not None, "Alt, Down five times and Enter open the box as an alert")
     if alert is not None:
         texts = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL]
         check(any("Quarnel Ver 1.1" in text for text in texts),

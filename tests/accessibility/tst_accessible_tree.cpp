@@ -1,7 +1,7 @@
 // The windows as assistive technology reads them through Qt's own accessibility layer, the one
 // Qt hands to AT-SPI on Linux and to UI Automation on Windows: every name, role, description and
-// value of the main, setup and Memories windows against the one table the bus check also reads
-// (accessible-tree.tsv). Under Wine this shows that the Windows build carries the same tree.
+// value of the main, setup, Memories and Schedule windows against the one table the bus check also
+// reads (accessible-tree.tsv). Under Wine this shows that the Windows build carries the same tree.
 // (Under Wine this suite runs only inside tests/windows/wine-session, which sets COM1..COM14 in
 // HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.)
 #include <QAccessible>
@@ -15,6 +15,8 @@
 #include "memories-window/MemoriesWindow.h"
 #include "memories/MemoryFile.h"
 #include "panel/PanelFixture.h"
+#include "schedule-window/ScheduleWindow.h"
+#include "schedule/ScheduleList.h"
 
 using panel_testing::PanelFixture;
 
@@ -44,6 +46,8 @@ QString RoleName(QAccessible::Role role) {
         {QAccessible::MenuBar, "menu bar"},
         {QAccessible::PopupMenu, "popup menu"},
         {QAccessible::MenuItem, "menu item"},
+        {QAccessible::ComboBox, "combo box"},
+        {QAccessible::ProgressBar, "progress bar"},
     };
     const auto found = names.find(role);
     return found != names.end() ? found->second : QString("role 0x%1").arg(int(role), 0, 16);
@@ -119,11 +123,14 @@ private slots:
         QTest::newRow("main") << "main";
         QTest::newRow("setup") << "setup";
         QTest::newRow("memories") << "memories";
+        QTest::newRow("schedule") << "schedule";
     }
     void everyWindowReadsAsTheTableSays() {
         QFETCH(QString, window);
         PanelFixture panel;
         WriteOneMemory();
+        // No schedule yet, as on a first open.
+        QFile::remove(ScheduleFilePath());
         panel.Start();
         QWidget* shown = Quarnel;
         if (window == "setup") {
@@ -132,6 +139,9 @@ private slots:
         } else if (window == "memories") {
             Quarnel->Memories1->Click();
             shown = Quarnel->MemoriesWindow();
+        } else if (window == "schedule") {
+            Quarnel->Schedule1->Click();
+            shown = Quarnel->ScheduleWindow();
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 

@@ -1,10 +1,21 @@
 // The list's own file: the shapes it is read in, the lines it refuses, the rewrite of a file
-// nobody edited, and the checks on a value before it is stored.
+// nobody edited, and the checks on a value before it is stored. And the list that owns the
+// memories: each change through it saved and told once, an import's merge and replace undone,
+// the file followed.
 
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <string>
 
+#include "core/Sleep.h"
 #include "memories/Memory.h"
+#include "memories/MemoryList.h"
+#include "receiver/Commands.h"
+#include "serial/ComPort.h"
+#include "serial/FakeSerialDevice.h"
 #include "tools/TestHelpers.h"
 
 using memories::Memory;
@@ -271,5 +282,226 @@ void MemoryListTest::refusesValuesThePanelCannotStore() {
     QCOMPARE(QString::fromStdString(byFrequency.value_or(byLocation.value_or(""))), refusal);
 }
 
-QTEST_GUILESS_MAIN(MemoryListTest)
+namespace {
+
+std::string PathOf(std::uint16_t n) {
+    return "COM" + std::to_string(n);
+}
+
+Memory Channel(int location, const std::string& name) {
+    Memory memory;
+    memory.location = location;
+    memory.name = name;
+    memory.hz = 7000000 + location * 1000;
+    return memory;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void Put(const QString& path, const std::vector<Memory>& rows) {
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(memories::WriteListFile(rows)));
+    QVERIFY(file.commit());
+}
+
+// The list on a file of its own in a throwaway folder, over a receiver on the in-memory device,
+// with every Changing and Changed it tells recorded.
+struct ListOnFile {
+    explicit ListOnFile(const std::vector<Memory>& rows = {Channel(1, "a"), Channel(2, "b"),
+                                                           Channel(5, "c")}) {
+        path = folder.filePath("memories.csv");
+        if (!rows.empty()) Put(path, rows);
+        auto owned = std::make_unique<serial::FakeSerialDevice>();
+        port = std::make_unique<serial::ComPort>(std::move(owned), PathOf);
+        model = std::make_unique<model::ReceiverModel>(*port);
+        list = std::make_unique<TMemoryList>(*model, path);
+        QObject::connect(
+            list.get(), &TMemoryList::Changing,
+            [this](const MemoryListChange& change) { changing.push_back(change.kind); });
+        QObject::connect(list.get(), &TMemoryList::Changed,
+                         [this](const MemoryListChange& change) { told.push_back(change.kind); });
+    }
+    QStringList Names() {
+        QStringList names;
+        for (const Memory& memory : list->Rows()) names << QString::fromStdString(memory.name);
+        return names;
+    }
+    // The names in the file.
+    QStringList Saved() const {
+        QStringList names;
+        for (const Memory& memory : memories::ReadListFile(Bytes(path).toStdString()).rows)
+            names << QString::fromStdString(memory.name);
+        return names;
+    }
+    // Told once, with Changing before, and nothing else since the last look.
+    bool ToldOnce(MemoryListChange::Kind kind) {
+        const bool once = told == std::vector{kind} && changing == told;
+        told.clear();
+        changing.clear();
+        return once;
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<serial::ComPort> port;
+    std::unique_ptr<model::ReceiverModel> model;
+    std::unique_ptr<TMemoryList> list;
+    std::vector<MemoryListChange::Kind> changing;
+    std::vector<MemoryListChange::Kind> told;
+    core::ScopedSleepOverride sleep{[](unsigned) {}};
+};
+
+}  // namespace
+
+// The list as the one owner of the memories: every change through it, saved, told once.
+class MemoryListOwnerTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Store, edit, delete and its undo, move: each saved and told once.
+    void eachChangeSavedAndToldOnce() {
+        ListOnFile on;
+        QCOMPARE(on.Names(), QStringList({"a", "b", "c"}));
+        QVERIFY(on.told.empty());
+        on.model->TuneTo(14100000, receiver::Mode::Cw, receiver::Filter::Khz3);
+        QCOMPARE(on.list->StoreTuned(), std::optional<std::size_t>(3));
+        QVERIFY(on.ToldOnce(MemoryListChange::Appended));
+        QCOMPARE(on.list->Rows().back().location, 6);
+        QCOMPARE(on.list->Rows().back().hz, 14100000);
+        QCOMPARE(on.Saved().size(), 4);
+
+        Memory edited = on.list->Rows()[0];
+        edited.name = "A";
+        QVERIFY(!on.list->Edit(0, edited));
+        QVERIFY(on.ToldOnce(MemoryListChange::Edited));
+        QCOMPARE(on.Saved().first(), QString("A"));
+        edited.location = 2;  // row b's
+        QCOMPARE(on.list->Edit(0, edited),
+                 std::optional<std::string>("location 2 is already used"));
+        QVERIFY(on.told.empty() && on.changing.empty());
+
+        const auto removed = on.list->Delete({2, 0});
+        QVERIFY(removed);
+        QVERIFY(on.ToldOnce(MemoryListChange::Removed));
+        QCOMPARE(on.Saved(), QStringList({"b", ""}));
+        QVERIFY(on.list->Restore(removed.value()));
+        QVERIFY(on.ToldOnce(MemoryListChange::Restored));
+        QCOMPARE(on.Saved(), QStringList({"A", "b", "c", ""}));
+
+        QVERIFY(on.list->Move(0, 1));
+        QVERIFY(on.ToldOnce(MemoryListChange::Moved));
+        QCOMPARE(on.Saved(), QStringList({"b", "A", "c", ""}));
+        QVERIFY(!on.list->Move(0, -1));
+        QVERIFY(on.told.empty());
+    }
+
+    // An import's merge and replace, each undone with what it handed back.
+    void mergeAndReplaceUndone() {
+        ListOnFile on;
+        // Location 2 is the list's, 9 comes twice: those move to free ones.
+        const auto added = on.list->Merge({Channel(9, "x"), Channel(2, "y"), Channel(9, "z")});
+        QCOMPARE(added, std::optional(std::vector<std::size_t>{3, 4, 5}));
+        QVERIFY(on.ToldOnce(MemoryListChange::Appended));
+        QCOMPARE(on.Saved(), QStringList({"a", "b", "c", "x", "y", "z"}));
+        std::vector<int> locations;
+        for (const Memory& memory : on.list->Rows()) locations.push_back(memory.location);
+        QCOMPARE(locations, (std::vector<int>{1, 2, 5, 9, 10, 11}));
+        QVERIFY(on.list->Delete(added.value()));
+        QVERIFY(on.ToldOnce(MemoryListChange::Removed));
+        QCOMPARE(on.Saved(), QStringList({"a", "b", "c"}));
+
+        const auto replaced = on.list->Replace({Channel(0, "only")});
+        QVERIFY(replaced);
+        QVERIFY(on.ToldOnce(MemoryListChange::Replaced));
+        QCOMPARE(on.Saved(), QStringList({"only"}));
+        QVERIFY(on.list->Replace(replaced.value()));
+        QVERIFY(on.ToldOnce(MemoryListChange::Replaced));
+        QCOMPARE(on.Saved(), QStringList({"a", "b", "c"}));
+    }
+
+    // A file that cannot be read whole: no change is made, nothing is written or told.
+    void readOnlyListUnchanged() {
+        ListOnFile on(std::vector<Memory>{});
+        {
+            QFile file(on.path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not,a,list\r\n");
+        }
+        const QByteArray before = Bytes(on.path);
+        QVERIFY(on.list->ReadOnly());
+        on.model->TuneTo(14100000, receiver::Mode::Cw, receiver::Filter::Khz3);
+        QVERIFY(!on.list->StoreTuned());
+        QVERIFY(!on.list->Merge({Channel(1, "x")}));
+        QVERIFY(!on.list->Replace({Channel(1, "x")}));
+        QVERIFY(!on.list->Delete({0}));
+        QCOMPARE(Bytes(on.path), before);
+        QVERIFY(on.told.empty());
+    }
+
+    // Another program's change is read and told once; while an edit holds the list, it waits
+    // for the edit's end.
+    void followsTheFile() {
+        ListOnFile on;
+        QCOMPARE(on.Names().size(), 3);
+        Put(on.path, {Channel(4, "other")});
+        QTRY_COMPARE(on.Names(), QStringList({"other"}));
+        QVERIFY(on.ToldOnce(MemoryListChange::Reloaded));
+        {
+            const auto hold = on.list->HoldReloads();
+            Put(on.path, {Channel(4, "later")});
+            QTest::qWait(200);
+            QCOMPARE(on.Names(), QStringList({"other"}));
+            QVERIFY(on.told.empty());
+        }
+        QTRY_COMPARE(on.Names(), QStringList({"later"}));
+        QVERIFY(on.ToldOnce(MemoryListChange::Reloaded));
+    }
+
+    // A change over another program's change not yet read: asked; kept, the change is dropped
+    // and the file read (told once); put over, the change is written over it.
+    void changeOverAnotherProgramsAsks() {
+        ListOnFile on;
+        QCOMPARE(on.Names().size(), 3);
+        const auto hold = on.list->HoldReloads();
+        Put(on.path, {Channel(4, "other")});
+        std::vector<MemoryListChange::Kind> asked;
+        bool putOver = false;
+        on.list->AskPutOver = [&](MemoryListChange::Kind change) {
+            asked.push_back(change);
+            return putOver;
+        };
+        QVERIFY(!on.list->Move(0, 1));
+        QCOMPARE(asked, std::vector{MemoryListChange::Moved});
+        QVERIFY(on.ToldOnce(MemoryListChange::Reloaded));
+        QCOMPARE(on.Saved(), QStringList({"other"}));
+        Put(on.path, {Channel(4, "again")});
+        putOver = true;
+        QVERIFY(on.list->Merge({Channel(7, "mine")}));
+        QVERIFY(on.ToldOnce(MemoryListChange::Appended));
+        QCOMPARE(on.Saved(), QStringList({"other", "mine"}));
+        // Nobody to ask: the other version is kept.
+        on.list->AskPutOver = nullptr;
+        Put(on.path, {Channel(4, "third")});
+        QVERIFY(!on.list->Delete({0}));
+        QCOMPARE(on.Saved(), QStringList({"third"}));
+        QCOMPARE(on.Names(), QStringList({"third"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    int failed = 0;
+    {
+        MemoryListTest test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    {
+        MemoryListOwnerTest test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
 #include "tst_memory_list.moc"

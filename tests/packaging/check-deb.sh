@@ -41,6 +41,7 @@ done
 # Files: exactly these, with these modes, owned by root.
 expected="./usr/bin/quarnel -rwxr-xr-x root/root
 ./usr/bin/quarnel-monitor -rwxr-xr-x root/root
+./usr/lib/quarnel/libquarnel_download.so -rw-r--r-- root/root
 ./usr/lib/quarnel/libquarnel_listener.so -rw-r--r-- root/root
 ./usr/share/applications/$id.desktop -rw-r--r-- root/root
 ./usr/share/icons/hicolor/128x128/apps/$id.png -rw-r--r-- root/root
@@ -89,13 +90,16 @@ for program in quarnel quarnel-monitor; do
         fail "$program needs a library no package provides"
     fi
 done
-# The remote-control listener, where the program looks for it: ../lib/quarnel from its folder.
-plugin=$root/usr/bin/../lib/quarnel/libquarnel_listener.so
-file "$plugin" | grep -q 'ELF .*shared object.*, stripped' || fail "the listener plugin is no stripped ELF library"
-if ldd "$plugin" | grep -q 'not found'; then
-    ldd "$plugin" >&2
-    fail "the listener plugin needs a library no package provides"
-fi
+# The remote-control listener and the schedule's download, where the program looks for them:
+# ../lib/quarnel from its folder.
+for name in listener download; do
+    plugin=$root/usr/bin/../lib/quarnel/libquarnel_$name.so
+    file "$plugin" | grep -q 'ELF .*shared object.*, stripped' || fail "the $name plugin is no stripped ELF library"
+    if ldd "$plugin" | grep -q 'not found'; then
+        ldd "$plugin" >&2
+        fail "the $name plugin needs a library no package provides"
+    fi
+done
 "$root/usr/bin/quarnel-monitor" --help | grep -q '^Usage: quarnel-monitor' ||
     fail "the packaged quarnel-monitor does not run"
 echo "ok"

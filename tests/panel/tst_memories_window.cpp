@@ -2,10 +2,13 @@
 // refused, the scan on a hand-driven clock, the list's file read late, kept read-only when it
 // cannot be read, and followed when another program changes it; imports and exports; E and e
 // over a client.
+#include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -175,7 +179,8 @@ private slots:
         QStringList captions;
         for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
             captions << action->text();
-        QCOMPARE(captions, QStringList({"Setup", "Remote Control", "Memories", "About"}));
+        QCOMPARE(captions,
+                 QStringList({"Setup", "Remote Control", "Memories", "Schedule", "About"}));
         QVERIFY(Quarnel->MemoriesWindow() == nullptr);
         Quarnel->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Quarnel));
@@ -186,7 +191,8 @@ private slots:
         QCOMPARE(window->windowTitle(), QString(" Memories  Quarnel / Kavro"));
         QCOMPARE(window->parentWidget(), static_cast<QWidget*>(Quarnel));
         QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
-        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(), QString("156.8"));
+        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(),
+                 QString("156.800"));
         QCOMPARE(Cell(window, 1, MemoryTableModel::Mode).data().toString(), QString("AM"));
         QCOMPARE(Cell(window, 1, MemoryTableModel::Filter).data().toString(), QString("6 KHz"));
         for (QWidget* control : window->findChildren<QWidget*>())
@@ -198,8 +204,9 @@ private slots:
     }
 
     // The window's place is kept in a group of its own, made only once the window was used; a
-    // later open puts it back.
+    // later open puts it back (a size the test's screen holds: a larger one is cut to it).
     void placeKept() {
+        QSize chosen;
         {
             MemoriesPanel panel;
             panel.CloseMain();
@@ -208,15 +215,17 @@ private slots:
         {
             MemoriesPanel panel;
             TMemoriesWindow* window = panel.Open();
-            window->resize(900, 420);
+            chosen = QSize(window->minimumSizeHint().width(), 420);
+            window->resize(chosen);
             window->close();
-            QCOMPARE(PanelFixture::Stored(settings::kMemoriesWidth), QString("900"));
+            QCOMPARE(PanelFixture::Stored(settings::kMemoriesWidth),
+                     QString::number(chosen.width()));
             QCOMPARE(PanelFixture::Stored(settings::kMemoriesHeight), QString("420"));
         }
         PanelFixture panel(PanelFixture::KeepStore);
         panel.Start();
         Quarnel->Memories1->Click();
-        QCOMPARE(Quarnel->MemoriesWindow()->size(), QSize(900, 420));
+        QCOMPARE(Quarnel->MemoriesWindow()->size(), chosen);
     }
 
 #ifdef Q_OS_WIN
@@ -300,6 +309,8 @@ private slots:
     void storeDeleteUndo() {
         MemoriesPanel panel;
         TMemoriesWindow* window = panel.Open();
+        const QAbstractItemModelTester tester(
+            window->Rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Quarnel->Edit1->SetText("7.05");
         Quarnel->Button1->click();
         Quarnel->RadioGroup1->Button(1)->click();
@@ -546,7 +557,7 @@ private slots:
     }
 
     // Another program's change: read again when nothing here is unsaved; a change made here
-    // over it asks first, and No keeps the other program's file.
+    // over it asks first, and keeping the other version keeps the other program's file.
     void changedOnDisk() {
         MemoriesPanel panel;
         TMemoriesWindow* window = panel.Open();
@@ -554,12 +565,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return Names(window) == QStringList({"Elsewhere"}); }));
 
         QStringList questions;
-        window->Dialogs.Ask = [&](const QString& question) {
+        window->Dialogs.PutOver = [&](const QString& question) {
             questions << question;
             return false;
         };
-        // Changed again, and the user edits before the change is noticed: asked, and No reads
-        // the other program's file.
+        // Changed again, and the user edits before the change is noticed: asked, and keeping the
+        // other version reads the other program's file.
         const std::string other = memories::WriteListFile({Row(4, "Other", 3600000, 0, 0)});
         WriteFile(other);
         QVERIFY(
@@ -567,8 +578,8 @@ private slots:
         QCOMPARE(questions.size(), 1);
         QCOMPARE(FileBytes().toStdString(), other);
         QCOMPARE(Names(window), QStringList({"Other"}));
-        // Yes writes the list shown over it.
-        window->Dialogs.Ask = [](const QString&) { return true; };
+        // Putting it over writes the list shown over it.
+        window->Dialogs.PutOver = [](const QString&) { return true; };
         WriteFile(memories::WriteListFile({Row(8, "Third", 3700000, 0, 0)}));
         QVERIFY(
             window->View->setData(Cell(window, 0, MemoryTableModel::Name), "Mine", Qt::EditRole));
@@ -578,6 +589,189 @@ private slots:
         QCOMPARE(written.rows[0].location, 4);
         QTest::qWait(50);
         QCOMPARE(Names(window), QStringList({"Mine"}));
+    }
+
+    // A name being typed when the panel ends, by its close box or a termination request: the
+    // window's teardown stores it while everything it touches is there, and the file holds it.
+    void endsWithANameBeingTyped_data() {
+        QTest::addColumn<bool>("terminate");
+        QTest::newRow("main window closed") << false;
+        QTest::newRow("termination request") << true;
+    }
+    void endsWithANameBeingTyped() {
+        QFETCH(bool, terminate);
+        {
+            MemoriesPanel panel;
+            TMemoriesWindow* window = panel.Open();
+            window->StoreButton->click();
+            QLineEdit* editor = window->Table->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTRY_VERIFY(editor->hasFocus());
+            QTest::keyClicks(editor, "Typed");
+            if (terminate)
+                platform::Application().Terminate();
+            else
+                panel.CloseMain();
+        }
+        const memories::ReadResult written = memories::ReadListFile(FileBytes().toStdString());
+        QCOMPARE(written.rows.size(), std::size_t{4});
+        QCOMPARE(written.rows.back().name, std::string("Typed"));
+    }
+
+    // The file is followed while the window has never been opened: one that appears, or
+    // changes, is what a client's E recalls from.
+    void fileFollowedWithoutTheWindow() {
+        MemoriesPanel panel(std::nullopt, MemoriesPanel::Listening);
+        QTcpSocket client;
+        client.connectToHost("127.0.0.1", Quarnel->RemoteControl->Server().Port());
+        QVERIFY(client.waitForConnected(5000));
+        const auto ask = [&](const QByteArray& line) {
+            client.write(line + "\n");
+            QByteArray got;
+            (void)QTest::qWaitFor(
+                [&] {
+                    got += client.readAll();
+                    return got.endsWith('\n');
+                },
+                5000);
+            return got;
+        };
+        QCOMPARE(ask("E 1"), QByteArray("RPRT -1\n"));
+        WriteFile(memories::WriteListFile(ThreeRows()));
+        QCOMPARE(ask("E 1"), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Writes(), std::vector<std::string>{Command(156800000, 4, 2)});
+        WriteFile(memories::WriteListFile({Row(1, "Moved", 7100000, 0, 0)}));
+        QCOMPARE(ask("E 1"), QByteArray("RPRT 0\n"));
+        QCOMPARE(panel.Writes().back(), Command(7100000, 0, 0));
+        QVERIFY(Quarnel->MemoriesWindow() == nullptr);
+        // Followed while nobody asks, too: the window opens on what the file holds now.
+        WriteFile(memories::WriteListFile(
+            {Row(1, "Moved", 7100000, 0, 0), Row(2, "Two", 7200000, 0, 0)}));
+        QTRY_COMPARE(Quarnel->MemoryList().Rows().size(), std::size_t{2});
+        TMemoriesWindow* window = panel.Open();
+        QCOMPARE(Names(window), QStringList({"Moved", "Two"}));
+    }
+
+    // Another program rewrites the file while a name is being edited: the edit stays open, and
+    // its commit asks whether to keep the other version or put the edit over it.
+    void changedWhileEditing_data() {
+        QTest::addColumn<bool>("putOver");
+        QTest::newRow("keep the other version") << false;
+        QTest::newRow("put the edit over it") << true;
+    }
+    void changedWhileEditing() {
+        QFETCH(bool, putOver);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        QStringList questions;
+        window->Dialogs.PutOver = [&](const QString& question) {
+            questions << question;
+            return putOver;
+        };
+        // An editor closes when its window loses the keyboard: the window keeps it throughout.
+        QTest::qWait(200);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QModelIndex name = Cell(window, 0, MemoryTableModel::Name);
+        window->Table->setFocus();
+        window->Table->setCurrentIndex(name);
+        window->Table->edit(name);
+        QLineEdit* editor = window->Table->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        const std::string other = memories::WriteListFile({Row(1, "Other", 3600000, 0, 0)});
+        WriteFile(other);
+        QTest::qWait(300);  // the change is seen meanwhile
+        QVERIFY(window->Table->viewport()->findChild<QLineEdit*>() == editor);
+        QVERIFY(editor->isVisible());
+        editor->setText("Mine");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(questions.size(), 1);
+        const memories::ReadResult written = memories::ReadListFile(FileBytes().toStdString());
+        if (putOver) {
+            QCOMPARE(written.rows.size(), std::size_t{3});
+            QCOMPARE(written.rows[0].name, std::string("Mine"));
+            QCOMPARE(Names(window), QStringList({"Mine", "Broadcast", "Beacon"}));
+        } else {
+            QCOMPARE(FileBytes().toStdString(), other);
+            QCOMPARE(Names(window), QStringList({"Other"}));
+        }
+    }
+
+    // Frequencies in one form: at least three decimals, up to six, trailing zeros trimmed.
+    void frequencyInOneForm_data() {
+        QTest::addColumn<int>("hz");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole MHz") << 7000000 << "7.000";
+        QTest::newRow("kHz") << 156800000 << "156.800";
+        QTest::newRow("ten Hz") << 7050100 << "7.0501";
+        QTest::newRow("one Hz") << 7000001 << "7.000001";
+        QTest::newRow("zero") << 0 << "0.000";
+        QTest::newRow("the top") << 2147483647 << "2147.483647";
+    }
+    void frequencyInOneForm() {
+        QFETCH(int, hz);
+        QFETCH(QString, shown);
+        MemoriesPanel panel({{Row(1, "Row", hz, 1, 0)}});
+        TMemoriesWindow* window = panel.Open();
+        QCOMPARE(Cell(window, 0, MemoryTableModel::Frequency).data().toString(), shown);
+    }
+
+    // At the window's first width every heading shows whole, "Frequency (MHz)" among them.
+    void headingsWhole() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QHeaderView* header = window->Table->horizontalHeader();
+        for (int column = 0; column < MemoryTableModel::Comment; ++column) {
+            const QString heading = window->View->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(heading));
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                         header->viewport()->width(),
+                     qPrintable(heading));
+        }
+    }
+
+    // The file dialogs start in the folder last used, else in the user's documents (their home
+    // when there is none), never in the current folder.
+    void dialogsStartWhereTheUserWas() {
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir current;
+        const QTemporaryDir chosen;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(current.path());
+        // The toolkit's own chooser, which the test can answer, on Windows too.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        QStringList started;
+        QString answer;
+        const auto answerDialog = [&] {
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                started << QDir(dialog->directory()).canonicalPath();
+                if (answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(answer);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            });
+        };
+        answerDialog();
+        QVERIFY(window->Dialogs.ImportFile().isEmpty());
+        answer = chosen.filePath("list.csv");
+        answerDialog();
+        QCOMPARE(window->Dialogs.ExportFile().value().first, answer);
+        answer.clear();
+        answerDialog();
+        QVERIFY(window->Dialogs.ImportFile().isEmpty());
+        QDir::setCurrent(before);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString first =
+            QDir(QFileInfo::exists(documents) ? documents : QDir::homePath()).canonicalPath();
+        QCOMPARE(started, QStringList({first, first, QDir(chosen.path()).canonicalPath()}));
     }
 
     // After the file is read the user is asked how the rows join the list: Return adds them, at
@@ -592,6 +786,10 @@ private slots:
                                                 Row(2, "Channel B", 7200000, 1, 0)},
                                                memories::FileFormat::Gqrx));
         window->Dialogs.ImportFile = [&] { return QString(imported); };
+        // Each import and each undo reaches the table as one change of the list's.
+        std::vector<MemoryListChange::Kind> told;
+        QObject::connect(&Quarnel->MemoryList(), &TMemoryList::Changed, window,
+                         [&](const MemoryListChange& change) { told.push_back(change.kind); });
         // The real question, answered with Return.
         QStringList buttons;
         QTimer::singleShot(0, [&] {
@@ -624,6 +822,9 @@ private slots:
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{5});
         QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Names(window), QStringList({"Marine 16", "Broadcast", "Beacon"}));
+        QCOMPARE(told, (std::vector{MemoryListChange::Appended, MemoryListChange::Replaced,
+                                    MemoryListChange::Replaced, MemoryListChange::Removed}));
+        QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{3});
 
         choice = ImportChoice::Cancel;
         const QByteArray before = FileBytes();
@@ -658,6 +859,53 @@ private slots:
         QVERIFY2(window->Status->text().startsWith("The import cannot be undone"),
                  qPrintable(window->Status->text()));
         QCOMPARE(memories::ReadListFile(FileBytes().toStdString()).rows.size(), std::size_t{2});
+    }
+
+    // Ctrl+Z on an import or a delete when another program changed the file since, before the
+    // change is noticed: asked first, and keeping the other version reads it and leaves nothing
+    // to undo.
+    void undoOverAnotherProgramsChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("import's add") << "add";
+        QTest::newRow("import's replace") << "replace";
+        QTest::newRow("delete") << "delete";
+    }
+    void undoOverAnotherProgramsChange() {
+        QFETCH(QString, change);
+        MemoriesPanel panel;
+        TMemoriesWindow* window = panel.Open();
+        const QTemporaryDir folder;
+        const QString imported = folder.filePath("imported.csv");
+        WriteImport(imported, memories::Export({Row(1, "Channel A", 7100000, 0, 0)},
+                                               memories::FileFormat::Gqrx));
+        window->Dialogs.ImportFile = [&] { return QString(imported); };
+        window->Dialogs.AskImport = [change](const QString&) {
+            return change == "replace" ? ImportChoice::Replace : ImportChoice::Add;
+        };
+        int asked = 0;
+        window->Dialogs.PutOver = [&](const QString&) {
+            ++asked;
+            return false;
+        };
+        if (change == "delete") {
+            window->Table->selectRow(0);
+            window->DeleteClick();
+        } else {
+            window->ImportButton->click();
+        }
+        QCOMPARE(window->Undo.count(), 1);
+        const std::string other = memories::WriteListFile({Row(4, "Other", 3600000, 0, 0)});
+        WriteFile(other);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->Table->setFocus();
+        QTest::keyClick(window->Table, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+        QCOMPARE(Names(window), QStringList({"Other"}));
+        QCOMPARE(FileBytes().toStdString(), other);
+        QTRY_COMPARE(window->Undo.count(), 0);
+        QTest::keyClick(window->Table, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Names(window), QStringList({"Other"}));
     }
 
     // Rows whose locations repeat are all kept, and the report says which moved; a replace

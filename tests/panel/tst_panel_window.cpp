@@ -136,7 +136,8 @@ private slots:
         for (QAction* action : top[0]->menu()->actions()) commands << action->text();
         // "Remote Control" (tuning from other programs) and "Memories" stand between the
         // definition's two.
-        QCOMPARE(commands, (QStringList{"Setup", "Remote Control", "Memories", "About"}));
+        QCOMPARE(commands,
+                 (QStringList{"Setup", "Remote Control", "Memories", "Schedule", "About"}));
     }
 
     // Tab walks the controls in the definition's order.

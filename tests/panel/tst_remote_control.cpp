@@ -488,7 +488,8 @@ private slots:
         QStringList captions;
         for (QAction* action : Quarnel->Menu1->Action()->menu()->actions())
             captions << action->text();
-        QCOMPARE(captions, (QStringList{"Setup", "Remote Control", "Memories", "About"}));
+        QCOMPARE(captions,
+                 (QStringList{"Setup", "Remote Control", "Memories", "Schedule", "About"}));
         QVERIFY(!Quarnel->RemoteControl1->Checked());
         QVERIFY(!Quarnel->RemoteControl->Server().IsListening());
 

@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "PanelFixture.h"
+#include "memories-window/MemoriesWindow.h"
 
 using namespace platform;
 using panel_testing::PanelFixture;
@@ -255,6 +256,41 @@ private slots:
         QCOMPARE(StoredPosition(settings::kForm2Left, settings::kForm2Top), setupFrame.topLeft());
         panel.CloseMain();
         QCOMPARE(StoredPosition(settings::kForm1Left, settings::kForm1Top), mainFrame.topLeft());
+    }
+
+    // The Memories window's stored place, off every screen or larger than any: its size comes
+    // within the nearest screen, and a title bar off every screen is brought back whole onto it,
+    // moved no further than needed; a title bar that shows stays where it was.
+    void memoriesPlaceRescued_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("off every screen, too large") << QRect(-5000, -5000, 100000, 100000) << true;
+        QTest::newRow("far right and down") << QRect(9000, 7000, 500, 300) << true;
+        QTest::newRow("on the screen, too large") << QRect(200, 150, 100000, 100000) << false;
+    }
+    void memoriesPlaceRescued() {
+        QFETCH(QRect, stored);
+        QFETCH(bool, moved);
+        PanelFixture panel;
+        PanelFixture::Store(settings::kMemoriesLeft, QString::number(stored.x()));
+        PanelFixture::Store(settings::kMemoriesTop, QString::number(stored.y()));
+        PanelFixture::Store(settings::kMemoriesWidth, QString::number(stored.width()));
+        PanelFixture::Store(settings::kMemoriesHeight, QString::number(stored.height()));
+        panel.Start();
+        Quarnel->Memories1->Click();
+        QWidget* window = Quarnel->MemoriesWindow();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = SettledFrame(window);
+        QVERIFY2(frame.width() <= screen.width() && frame.height() <= screen.height(),
+                 qPrintable(QString("%1x%2").arg(frame.width()).arg(frame.height())));
+        if (moved) {
+            QCOMPARE(frame.topLeft(), NearestWholeOnScreen(stored.topLeft(), frame.size(), screen));
+            QVERIFY(screen.contains(frame));
+        } else {
+            QCOMPARE(frame.topLeft(), stored.topLeft());
+        }
+        window->close();
+        QCOMPARE(StoredPosition(settings::kMemoriesLeft, settings::kMemoriesTop), frame.topLeft());
     }
 };
 

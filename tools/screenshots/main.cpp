@@ -1,12 +1,13 @@
-// Renders the README's pictures: the main window, the setup window, the Memories window and the
-// About box, made by the panel's own code and grabbed with QWidget::grab(). Run under a display
-// (tools/render-screenshots uses Xvfb).
+// Renders the README's pictures: the main window, the setup window, the Memories window, the
+// Schedule window and the About box, made by the panel's own code and grabbed with
+// QWidget::grab(). Run under a display (tools/render-screenshots uses Xvfb).
 //   quarnel-screenshots <folder>   writes quarnel-main.png, quarnel-setup.png,
-//                                  quarnel-memories.png, quarnel-about.png
+//                                  quarnel-memories.png, quarnel-schedule.png, quarnel-about.png
 //
 // The panel runs on a throwaway settings folder whose port 1 names a pseudo-terminal, so it opens
 // no serial device of the machine and finds no stored settings; its memories are a short list
-// written there. In a /dev of its own (tools/render-screenshots runs it through
+// written there, its schedule a few rows in EiBi's shapes, shown tuned to 6070 kHz at 17:30 UTC
+// on a Monday of the A25 season. In a /dev of its own (tools/render-screenshots runs it through
 // tests/tools/with-private-dev) two USB adapters are played by pseudo-terminals with udev's
 // by-id and by-path links, and port 1 is the first of them, as the setup window would make it.
 #include <stdlib.h>
@@ -32,6 +33,8 @@
 #include "memories/Memory.h"
 #include "memories/ModeMapping.h"
 #include "platform/Application.h"
+#include "schedule-window/ScheduleWindow.h"
+#include "schedule/Calendar.h"
 #include "setup-window/Quarnel_2.h"
 #include "tools/Pty.h"
 
@@ -89,6 +92,30 @@ bool WriteMemories(const QString& path) {
                static_cast<qint64>(bytes.size());
 }
 
+// A few rows of a season's schedule, as EiBi writes them (ISO-8859-1, CR LF).
+bool WriteSchedule(const QString& path) {
+    const char* const header =
+        "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
+        "Start:60;Stop:60;";
+    const char* const rows[] = {
+        "5025;0000-2400;;CUB;R. Rebelde;S;CUB;;1;;",
+        "6070;0000-2400;;CAN;CFRX Toronto, CFRB 1010;E;NAm;t;1;;[0425]",
+        "6070;0000-2400;;D;Channel 292;D,E;Eu;r;1;;[0425]",
+        "6070;1705-1805;;J;Shiokaze;J;KRE;y;1;;",
+        "6070;0900-1300;;KRE;Voice of Korea;J;J;k;1;;[0423]",
+        "7490;1600-1900;Mo-Fr;USA;WRMI Radio Miami Int.;E;NAm;;1;;",
+        "9585;1730-1800;135;CLA;Dimtse Radio Erena;A;ERI;/UAE;1;;",
+        "11650;1700-1800;;CHN;China Radio Int.;E;EAf;ka;1;;",
+        "13580;1700-1800;;CHN;China Radio Int.;F;WAf;k;1;;",
+        "15190;1700-1900;;GNE;R. Africa;E;WAf;;1;;",
+        "873;2000-2200;irr;HNG;Nemzetis\351gi R\341di\363;D;HNG;lh;2;;[1018]",
+    };
+    QByteArray bytes = QByteArray(header) + "\r\n";
+    for (const char* row : rows) bytes += QByteArray(row) + "\r\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A USB adapter played by a pseudo-terminal bound at /dev/<kernel name>, with its by-id and
 // by-path links; the by-id name, or empty when it cannot be played.
 std::string PlayAdapter(const testing::Pty& line, const std::string& kernelName,
@@ -133,6 +160,10 @@ int main(int argc, char* argv[]) {
     if (!QFile::link(terminal, ports + "/com1")) return Fail("cannot link port 1");
     if (!WriteMemories(config.path() + "/Kavro Programs/Quarnel/memories.csv"))
         return Fail("cannot write the memories");
+    if (!WriteSchedule(config.path() + "/Kavro Programs/Quarnel/schedule.csv"))
+        return Fail("cannot write the schedule");
+    // The local time beside UTC is the same on every machine that draws the pictures.
+    ::setenv("TZ", "Europe/Berlin", 1);
     // Before anything reads it: the panel's settings and ports come from here only.
     ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
 
@@ -159,6 +190,19 @@ int main(int argc, char* argv[]) {
                 TMemoriesWindow* memories = Quarnel->MemoriesWindow();
                 if (!Save(memories, folder + "/quarnel-memories.png")) status = 1;
                 memories->close();
+                Quarnel->Model().Tune(6070000);
+                Quarnel->Schedule1Click(nullptr);
+                TScheduleWindow* schedule = Quarnel->ScheduleWindow();
+                const schedule::Moment moment = schedule::MomentOf(2025, 4, 7, 17, 30);
+                schedule->Clock = [moment] {
+                    return std::chrono::system_clock::time_point(moment.day.time_since_epoch()) +
+                           std::chrono::minutes(moment.minute);
+                };
+                schedule->ShowMinute();
+                schedule->resize(1000, 430);
+                QApplication::processEvents();
+                if (!Save(schedule, folder + "/quarnel-schedule.png")) status = 1;
+                schedule->close();
                 // The About box is modal: grab it from inside its own event loop, then close it.
                 QTimer::singleShot(300, [&] {
                     QWidget* box = QApplication::activeModalWidget();
