@@ -103,6 +103,17 @@ private slots:
     void heldKeyStopsWithinAPauseOfItsRelease() {
         PausingPanel panel;
         const milliseconds pause(100);
+        // A press handed over at once, as an idle window system does, shows the gate that the
+        // input's clock is its own; the presses posted below wait for the event loop, longer on
+        // a loaded machine, and would have it take them as arrived later than they did.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier);
+            key.setTimestamp(Stamp());
+            QCoreApplication::sendEvent(Quarnel->TrackBar1, &key);
+        }
+        QCOMPARE(panel.sent.size(), std::size_t{1});
+        panel.ClearRecords();
+        panel.sent.clear();
         Clock::time_point released;
         panel.Play([&] {
             const auto end = Clock::now() + milliseconds(2000);
@@ -122,7 +133,11 @@ private slots:
         const auto pastRelease =
             std::count_if(panel.sent.begin(), panel.sent.end(),
                           [&](Clock::time_point sent) { return sent + pause > released; });
-        QVERIFY2(pastRelease <= 2, qPrintable(QString::number(pastRelease)));
+        QString starts;  // each pause's start, in ms from the release
+        for (const Clock::time_point sent : panel.sent)
+            starts += QString(" %1").arg(
+                std::chrono::duration_cast<milliseconds>(sent - released).count());
+        QVERIFY2(pastRelease <= 2, qPrintable(QString::number(pastRelease) + ":" + starts));
         QCOMPARE(panel.Writes().size(), panel.sent.size());
     }
 

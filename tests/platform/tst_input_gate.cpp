@@ -80,7 +80,7 @@ private slots:
         for (int i = 0; i < requests; ++i) window.button.windowHandle()->close();
         QCOMPARE(window.button.isVisible(), requests == 1);
         QTRY_VERIFY(!window.button.isVisible());
-        QTest::qWait(100);
+        QTRY_VERIFY(!platform::TInputGate::Holding());  // all that waited is delivered or dropped
         QCOMPARE(window.clicks, clicks);
     }
 
@@ -104,7 +104,7 @@ private slots:
         } else {
             window.button.hide();
         }
-        QTest::qWait(100);
+        QTRY_VERIFY(!platform::TInputGate::Holding());  // all that waited is delivered or dropped
         QCOMPARE(window.clicks, 0);
         QCOMPARE(window.button.isVisible(), modalBox);
         // Once the box is gone, new input reaches the window again.
