@@ -197,10 +197,16 @@ void TForm::DoCreate() {
 }
 
 QFont TForm::DefinitionFont(bool bold) {
+    // Chosen once, for every window. A family the font database lists under that name is
+    // installed; only another name is resolved as an alias (hasFamily), a fontconfig substitution
+    // that costs the start a millisecond or so each time.
+    static const QString family =
+        ChooseFontFamily(DefinitionFontFamilies(), [](const QString& name) {
+            return QFontDatabase::families().contains(name, Qt::CaseInsensitive) ||
+                   QFontDatabase::hasFamily(name);
+        });
     QFont font;
-    font.setFamily(ChooseFontFamily(DefinitionFontFamilies(), [](const QString& family) {
-        return QFontDatabase::hasFamily(family);
-    }));
+    font.setFamily(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setBold(bold);

@@ -17,6 +17,7 @@
 #include "panel/PanelFixture.h"
 #include "schedule-window/ScheduleWindow.h"
 #include "schedule/ScheduleList.h"
+#include "tools/ItemModelTesting.h"
 
 using panel_testing::PanelFixture;
 
@@ -139,9 +140,11 @@ private slots:
         } else if (window == "memories") {
             Quarnel->Memories1->Click();
             shown = Quarnel->MemoriesWindow();
+            if (shown) testing::TestItemModels(shown);
         } else if (window == "schedule") {
             Quarnel->Schedule1->Click();
             shown = Quarnel->ScheduleWindow();
+            if (shown) testing::TestItemModels(shown);
         }
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 

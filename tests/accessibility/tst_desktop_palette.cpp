@@ -10,6 +10,7 @@
 
 #include "memories-window/MemoriesWindow.h"
 #include "panel/PanelFixture.h"
+#include "tools/ItemModelTesting.h"
 
 using panel_testing::StartedPanel;
 
@@ -69,6 +70,7 @@ private slots:
             StartedPanel panel;
             Quarnel2->SetVisible(true);
             Quarnel->Memories1->Click();
+            testing::TestItemModels(Quarnel->MemoriesWindow());
             for (QWidget* window : Windows()) {
                 QVERIFY(QTest::qWaitForWindowExposed(window));
                 // A text cursor is drawn as the inverse of what lies under it, in no colour.

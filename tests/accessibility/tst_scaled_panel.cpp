@@ -21,6 +21,7 @@
 
 #include "memories-window/MemoriesWindow.h"
 #include "panel/PanelFixture.h"
+#include "tools/ItemModelTesting.h"
 
 using namespace platform;
 using panel_testing::StartedPanel;
@@ -187,7 +188,9 @@ QImage DrawnWhole(const QString& caption, const QWidget* control) {
 QWidget* OpenMemories() {
     Quarnel->Memories1->Click();
     QWidget* memories = Quarnel->MemoriesWindow();
-    if (memories && !QTest::qWaitForWindowExposed(memories)) return nullptr;
+    if (!memories) return nullptr;
+    testing::TestItemModels(memories);
+    if (!QTest::qWaitForWindowExposed(memories)) return nullptr;
     return memories;
 }
 

@@ -35,6 +35,7 @@
 #include "memories/MemoryFile.h"
 #include "platform/Dialogs.h"
 #include "receiver/Commands.h"
+#include "tools/ItemModelTesting.h"
 #ifdef Q_OS_WIN
 #include "core/Win32Text.h"
 #include "settings/StorePaths.h"
@@ -134,10 +135,16 @@ struct MemoriesPanel : PanelFixture {
         Start();
         ClearRecords();
     }
+    // The window once made, its table model and filter under Qt's model tester.
+    static TMemoriesWindow* Window() {
+        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        if (window) testing::TestItemModels(window);
+        return window;
+    }
     // Opens the window by its menu item, with a hand-driven clock.
     TMemoriesWindow* Open() {
         Quarnel->Memories1->Click();
-        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        TMemoriesWindow* window = Window();
         if (!timer) {
             auto owned = std::make_unique<HandTimer>();
             timer = owned.get();
@@ -185,7 +192,7 @@ private slots:
         Quarnel->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Quarnel));
         QTest::keyClick(Quarnel, Qt::Key_M, Qt::ControlModifier);
-        TMemoriesWindow* window = Quarnel->MemoriesWindow();
+        TMemoriesWindow* window = MemoriesPanel::Window();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QString(" Memories  Quarnel / Kavro"));
@@ -225,7 +232,7 @@ private slots:
         PanelFixture panel(PanelFixture::KeepStore);
         panel.Start();
         Quarnel->Memories1->Click();
-        QCOMPARE(Quarnel->MemoriesWindow()->size(), chosen);
+        QCOMPARE(MemoriesPanel::Window()->size(), chosen);
     }
 
 #ifdef Q_OS_WIN

@@ -15,6 +15,7 @@
 
 #include "PanelFixture.h"
 #include "memories-window/MemoriesWindow.h"
+#include "tools/ItemModelTesting.h"
 #include "tools/TestHelpers.h"
 
 using namespace platform;
@@ -327,6 +328,7 @@ private slots:
         panel.Start();
         Quarnel->Memories1->Click();
         QVERIFY(Quarnel->MemoriesWindow()->isVisible());
+        testing::TestItemModels(Quarnel->MemoriesWindow());
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
         QVERIFY(inotify_add_watch(
