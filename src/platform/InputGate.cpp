@@ -217,11 +217,13 @@ bool TInputGate::AddedToTypedRun(QWindow* window, const QKeyEvent& key) {
 }
 
 // Into an entry box the run goes as one commit through its key filter; elsewhere its keys go
-// back to the front of the queue, to be delivered one by one. False when nothing was delivered.
+// back to the front of the queue, to be delivered one by one. The box is the one the window
+// hands its keys to, whether or not the window is still the active one: its keys would reach
+// that box one by one all the same. False when nothing was delivered.
 bool TInputGate::DeliveredTypedRun(Waiting& run) {
     const QWindow* modal = QGuiApplication::modalWindow();
-    auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget());
-    if (edit && edit->window()->windowHandle() == run.window && (!modal || modal == run.window)) {
+    auto* edit = qobject_cast<TEdit*>(run.window->focusObject());
+    if (edit && (!modal || modal == run.window)) {
         NoteDelivery();
         QInputMethodEvent commit;
         commit.setCommitString(run.typed);

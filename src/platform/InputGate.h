@@ -42,7 +42,7 @@ namespace platform {
 //   same window make one run of typed text. Delivered into an entry box (TEdit), the run goes in
 //   at once, each character through the box's key filter, so a backlog of typing costs one
 //   change of the box, not one for each key; anywhere else its keys are delivered one by one,
-//   as they came.
+//   as they came. The box is the one that window hands its keys to, active or not by then.
 //
 // When an event arrived is told from its timestamp, taken to run on the GUI thread's monotonic
 // clock plus an offset: the least delay ever seen between an event's time and its delivery.

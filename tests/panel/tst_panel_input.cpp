@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -101,6 +102,18 @@ private slots:
     // during one pause give one command, and the sending ends within a pause of the release.
     void heldKeyStopsWithinAPauseOfItsRelease() {
         PausingPanel panel;
+        const milliseconds pause(100);
+        // A press handed over at once, as an idle window system does, shows the gate that the
+        // input's clock is its own; the presses posted below wait for the event loop, longer on
+        // a loaded machine, and would have it take them as arrived later than they did.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier);
+            key.setTimestamp(Stamp());
+            QCoreApplication::sendEvent(Quarnel->TrackBar1, &key);
+        }
+        QCOMPARE(panel.sent.size(), std::size_t{1});
+        panel.ClearRecords();
+        panel.sent.clear();
         Clock::time_point released;
         panel.Play([&] {
             const auto end = Clock::now() + milliseconds(2000);
@@ -114,10 +127,17 @@ private slots:
         QVERIFY(panel.sent.size() >= 5);
         QVERIFY2(panel.sent.size() <= 2000 / 100 + 2,
                  qPrintable(QString::number(panel.sent.size())));
-        const auto after = panel.sent.back() - released;
-        QVERIFY2(after <= milliseconds(150),
-                 qPrintable(QString("%1 ms").arg(
-                     std::chrono::duration_cast<milliseconds>(after).count())));
+        // Within a pause of the release: of the commands whose pause runs past the release there
+        // are the one under way then and at most one more, for the repeats that waited. Counted,
+        // not timed, so a loaded machine's late wake-ups from the pauses do not count against it.
+        const auto pastRelease =
+            std::count_if(panel.sent.begin(), panel.sent.end(),
+                          [&](Clock::time_point sent) { return sent + pause > released; });
+        QString starts;  // each pause's start, in ms from the release
+        for (const Clock::time_point sent : panel.sent)
+            starts += QString(" %1").arg(
+                std::chrono::duration_cast<milliseconds>(sent - released).count());
+        QVERIFY2(pastRelease <= 2, qPrintable(QString::number(pastRelease) + ":" + starts));
         QCOMPARE(panel.Writes().size(), panel.sent.size());
     }
 
@@ -157,9 +177,11 @@ private slots:
     // refused, in a few changes of the box rather than one for each key, and nothing is sent.
     void longTypingArrivesInAFewChanges() {
         PausingPanel panel;
-        Quarnel->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Quarnel));
+        // Under Wine the windows of the suites beside this one take the activation as they
+        // appear: the box is the one the window hands its keys to, active or not.
+        QVERIFY(QTest::qWaitForWindowExposed(Quarnel, 30000));
         Quarnel->Edit1->setFocus();
+        QCOMPARE(Quarnel->focusWidget(), Quarnel->Edit1);
         Quarnel->Edit1->clear();
         int changes = 0;
         connect(Quarnel->Edit1, &QLineEdit::textChanged, [&] { ++changes; });

@@ -16,12 +16,20 @@
 
 namespace {
 
+// Under Wine the suites share one desktop with the others running beside them, whose windows
+// take the activation as they appear: a shown window is waited for with room for a loaded machine,
+// and nothing checked here needs this one to stay active.
+constexpr int ExposeTimeoutMs = 30000;
+
 struct Window {
     Window() {
         button.resize(80, 30);
+        // A button with the focus lets a press go when its window is deactivated; this one takes
+        // none, so each press's release still makes a click whatever window is active meanwhile.
+        button.setFocusPolicy(Qt::NoFocus);
         QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
         button.show();
-        ok = QTest::qWaitForWindowExposed(&button);
+        ok = QTest::qWaitForWindowExposed(&button, ExposeTimeoutMs);
     }
     QPushButton button;
     int clicks = 0;
@@ -72,7 +80,7 @@ private slots:
         for (int i = 0; i < requests; ++i) window.button.windowHandle()->close();
         QCOMPARE(window.button.isVisible(), requests == 1);
         QTRY_VERIFY(!window.button.isVisible());
-        QTest::qWait(100);
+        QTRY_VERIFY(!platform::TInputGate::Holding());  // all that waited is delivered or dropped
         QCOMPARE(window.clicks, clicks);
     }
 
@@ -92,17 +100,17 @@ private slots:
         if (modalBox) {
             box.setModal(true);
             box.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QVERIFY(QTest::qWaitForWindowExposed(&box, ExposeTimeoutMs));
         } else {
             window.button.hide();
         }
-        QTest::qWait(100);
+        QTRY_VERIFY(!platform::TInputGate::Holding());  // all that waited is delivered or dropped
         QCOMPARE(window.clicks, 0);
         QCOMPARE(window.button.isVisible(), modalBox);
         // Once the box is gone, new input reaches the window again.
         box.hide();
         window.button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window.button));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.button, ExposeTimeoutMs));
         window.Click();
         QTRY_COMPARE(window.clicks, 1);
         QVERIFY(window.button.isVisible());
@@ -130,9 +138,9 @@ private slots:
             };
         }
         window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+        edit->setFocus();  // the box the window hands its keys to, active or not
+        QCOMPARE(window.focusWidget(), edit);
         int changes = 0;
         connect(edit, &QLineEdit::textChanged, [&] { ++changes; });
         QWindow* handle = window.windowHandle();
