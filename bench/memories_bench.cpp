@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "PaintStamp.h"
+#include "PanelBesideFile.h"
 #include "PanelStart.h"
 #include "SettingsBeside.h"
 #include "WireTap.h"
@@ -230,28 +231,15 @@ int main(int argc, char** argv) {
                      "memories_bench import <file> <import>\n");
         return 2;
     }
-    QTemporaryDir config;
-    bench::UseOffscreenSettings(config);
-    PaintStamp application(argc, argv);
-
-    testing::Pty receiver;
-    if (!receiver.ok()) {
-        std::fprintf(stderr, "memories_bench: no pseudo-terminal could be opened\n");
-        return 1;
-    }
-    WireTap wire(receiver);
-    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "memories.csv",
-                                      "145.300"))
-        Fault(std::string("cannot copy ") + argv[2]);
-    bench::StartPanel(Fault);
-    if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
+    bench::PanelBesideFile panel(argc, argv);
+    if (!panel.Start("memories_bench", argv[2], "memories.csv", "145.300", Fault)) return 1;
 
     if (mode == "open")
-        BenchOpen(application);
+        BenchOpen(panel.application);
     else if (mode == "import")
-        BenchImport(application, argv[3]);
+        BenchImport(panel.application, argv[3]);
     else
-        BenchRecall(CountArgument(argc, argv, 50), wire);
+        BenchRecall(CountArgument(argc, argv, 50), *panel.wire);
 
     platform::Application().DestroyForms();
     return faultSeen ? 1 : 0;

@@ -32,6 +32,7 @@
 
 #include "Arguments.h"
 #include "PaintStamp.h"
+#include "PanelBesideFile.h"
 #include "PanelStart.h"
 #include "SettingsBeside.h"
 #include "WireTap.h"
@@ -171,24 +172,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: schedule_bench write|read|open|onnow <file> [count]\n");
         return 2;
     }
-    QTemporaryDir config;
-    bench::UseOffscreenSettings(config);
-    PaintStamp application(argc, argv);
-
-    testing::Pty receiver;
-    if (!receiver.ok()) {
-        std::fprintf(stderr, "schedule_bench: no pseudo-terminal could be opened\n");
-        return 1;
-    }
-    WireTap wire(receiver);
-    if (!bench::PrepareSettingsBeside(config.path(), receiver.slavePath(), argv[2], "schedule.csv",
-                                      "6.070"))
-        Fault(std::string("cannot copy ") + argv[2]);
-    bench::StartPanel(Fault);
-    if (!Joined(wire.waitFor(0)).isEmpty()) Fault("the panel sent something at start-up");
+    bench::PanelBesideFile panel(argc, argv);
+    if (!panel.Start("schedule_bench", argv[2], "schedule.csv", "6.070", Fault)) return 1;
 
     if (mode == "open")
-        BenchOpen(application);
+        BenchOpen(panel.application);
     else
         BenchOnNow(bench::ArgumentOr(argc, argv, 3, 1, 1000));
 
