@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         BenchOpen(panel.application);
     else if (mode == "import")
         BenchImport(panel.application, argv[3]);
-    else
+    else if (panel.wire)  // always, once started
         BenchRecall(CountArgument(argc, argv, 50), *panel.wire);
 
     platform::Application().DestroyForms();

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -34,22 +33,17 @@
 #include "PaintStamp.h"
 #include "PanelBesideFile.h"
 #include "PanelStart.h"
-#include "SettingsBeside.h"
-#include "WireTap.h"
 #include "main-window/Quarnel_1.h"
 #include "platform/Application.h"
 #include "schedule-window/ScheduleFilter.h"
 #include "schedule-window/ScheduleTableModel.h"
 #include "schedule-window/ScheduleWindow.h"
 #include "schedule/Schedule.h"
-#include "tools/Pty.h"
 
 namespace {
 
-using bench::Joined;
 using bench::PaintStamp;
 using bench::WaitDrawn;
-using bench::WireTap;
 
 bool faultSeen = false;
 
