@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPluginLoader>
+
+#include "platform/PluginLoading.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ void SetListenerPluginFileForTests(const QString& file) {
 
 core::Result<remote::ListenerPlugin*> LoadListenerPlugin() {
     const QString file = ListenerPluginFile();
-    QPluginLoader loader(file);
-    QObject* entry = loader.instance();
-    auto* plugin = qobject_cast<remote::ListenerPlugin*>(entry);
-    if (plugin) return plugin;
-    const QString reason = entry ? QStringLiteral("it is not Quarnel's remote-control listener")
-                                 : loader.errorString();
-    return core::Failure{QStringLiteral("Remote control cannot be loaded from %1: %2")
-                             .arg(file, reason)
-                             .toStdString()};
+    return platform::LoadPlugin<remote::ListenerPlugin>(
+        file, file, QStringLiteral("Remote control cannot be loaded from %1: %2"),
+        QStringLiteral("it is not Quarnel's remote-control listener"));
 }

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPluginLoader>
+
+#include "platform/PluginLoading.h"
 
 namespace {
 
@@ -25,13 +26,8 @@ void SetDownloadPluginFileForTests(const QString& file) {
 
 core::Result<download::DownloadPlugin*> LoadDownloadPlugin() {
     const QString file = DownloadPluginFile();
-    QPluginLoader loader(file);
-    QObject* entry = loader.instance();
-    auto* plugin = qobject_cast<download::DownloadPlugin*>(entry);
-    if (plugin) return plugin;
-    const QString reason =
-        entry ? QStringLiteral("it is not Quarnel's download plugin") : loader.errorString();
-    return core::Failure{QStringLiteral("Downloads cannot be loaded from %1: %2")
-                             .arg(QDir::toNativeSeparators(file), reason)
-                             .toStdString()};
+    return platform::LoadPlugin<download::DownloadPlugin>(
+        file, QDir::toNativeSeparators(file),
+        QStringLiteral("Downloads cannot be loaded from %1: %2"),
+        QStringLiteral("it is not Quarnel's download plugin"));
 }
