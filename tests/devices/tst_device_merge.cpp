@@ -93,6 +93,7 @@ void DeviceMergeTest::merging() {
           {{kCh340ByPath, "/dev/ttyUSB1", "/dev/ttyUSB1"}},
           {}},
          {{"USB2.0-Serial (USB socket 3, ttyUSB1)", kCh340ByPath, {}}}},
+        // Names only: the merge reads what it is given and opens no device.
         {"the built-in ports, counted as a person counts",
          {{BuiltIn(10), BuiltIn(2), BuiltIn(0)}, {}, {}, {}},
          {{"Built-in serial port (ttyS0)", "/dev/ttyS0", {}},

@@ -1,6 +1,8 @@
 // Input that comes while the panel pauses after a command, on the real widgets with real 100 ms
 // pauses: a thread plays the user, posting input with its own timestamps as the window system
-// would queue it while the GUI thread sleeps.
+// would queue it while the GUI thread sleeps. (Under Wine this suite runs only inside
+// tests/windows/wine-session, which sets COM1..COM14 in HKEY_LOCAL_MACHINE\Software\Wine\Ports
+// before any program starts.)
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QKeyEvent>

@@ -2,7 +2,9 @@
 // event per turn of the event loop, and dropped once its window is shut out by a modal box or no
 // longer shown; a close request takes its turn behind the input before it, unless asked twice. The
 // batch is handed to the window as the window system's own input (the call QTest's window-level
-// clicks make), one event after another without a turn between.
+// clicks make), one event after another without a turn between. (Under Wine this suite runs only
+// inside tests/windows/wine-session, which sets COM1..COM14 in
+// HKEY_LOCAL_MACHINE\Software\Wine\Ports before any program starts.)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
